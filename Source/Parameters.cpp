@@ -1,0 +1,112 @@
+#include "Parameters.h"
+
+namespace vorlane
+{
+
+namespace text
+{
+    juce::String percent (float x) { return juce::String (x, 2) + " %"; }
+    juce::String integerHz (float x) { return juce::String (juce::roundToInt (x)) + " Hz"; }
+    juce::String threeDecimalHz (float x) { return juce::String (x, 3) + " Hz"; }
+
+    juce::String decibels (float x)
+    {
+        if (x <= -70.0f)
+            return "-INF dB";
+        if (x >= 0.0f)
+            return "+" + juce::String (x, 2) + " dB";
+        return juce::String (x, 2) + " dB";
+    }
+
+    juce::String offOn (float x) { return x < 0.5f ? "OFF" : "ON"; }
+    juce::String prePost (float x) { return x < 0.5f ? "PRE" : "POST"; }
+
+    juce::String waveName (float x)
+    {
+        static const char* const names[] = { "SINE", "SQUARE", "SAW UP", "SAW DOWN",
+                                             "TRIANGLE", "RANDOM", "SMOOTH RANDOM" };
+        const int i = juce::roundToInt (x);
+        return juce::isPositiveAndBelow (i, 7) ? juce::String (names[i]) : juce::String();
+    }
+
+    juce::String syncedRateName (float x)
+    {
+        static const char* const names[] = { "8 BARS", "6 BARS", "4 BARS", "3 BARS", "2 BARS", "1 BAR",
+                                             "1/2d", "2/3", "1/2", "1/4d", "1/3", "1/4",
+                                             "1/8d", "1/8", "1/16d", "1/16", "1/32d", "1/32",
+                                             "1/64d", "1/64", "1/128d", "1/128" };
+        const int i = juce::roundToInt (x);
+        return juce::isPositiveAndBelow (i, 22) ? juce::String (names[i]) : juce::String();
+    }
+}
+
+const std::array<ParameterSpec, numParameters>& parametersInHostOrder()
+{
+    using R = ParameterRanges;
+    static const std::array<ParameterSpec, numParameters> specs { {
+        { filterCutoff,         "filter_cutoff",           "Cutoff",             "Hz", &R::cutoffRange,      11000.0f, text::integerHz },
+        { filterResonance,      "filter_resonance",        "Resonance",          "%",  &R::percentRange,     0.0f,     text::percent },
+        { filterCutoffModDepth, "filter_cutoff_mod_depth", "Cutoff Mod Depth",   "%",  &R::percentRange,     0.0f,     text::percent },
+        { lfoRate,              "lfo_rate",                "LFO Rate",           "Hz", &R::lfoRateRange,     1.0f,     text::threeDecimalHz },
+        { lfoHighRate,          "lfo_high_rate",           "LFO High Rate",      "Hz", &R::lfoHighRateRange, 60.0f,    text::integerHz },
+        { lfoHighRateMode,      "lfo_high_rate_mode",      "LFO High Rate Mode", "",   &R::switchRange,      0.0f,     nullptr },
+        { lfoWave,              "lfo_wave",                "LFO Wave",           "",   &R::lfoWaveRange,     0.0f,     text::waveName },
+        { lpfGain,              "lpf_gain",                "LPF Gain",           "dB", &R::filterGainRange,  0.0f,     text::decibels },
+        { hpfGain,              "hpf_gain",                "HPF Gain",           "dB", &R::filterGainRange,  -70.0f,   text::decibels },
+        { bpfGain,              "bpf_gain",                "BPF Gain",           "dB", &R::filterGainRange,  -70.0f,   text::decibels },
+        { notchGain,            "notch_gain",              "NOTCH Gain",         "dB", &R::filterGainRange,  -70.0f,   text::decibels },
+        { lfoSync,              "lfo_sync",                "LFO Sync",           "",   &R::switchRange,      0.0f,     nullptr },
+        { lfoSyncedRate,        "lfo_synced_rate",         "LFO Synced Rate",    "",   &R::syncedRateRange,  5.0f,     text::syncedRateName },
+        { drive,                "drive",                   "Drive",              "%",  &R::percentRange,     0.0f,     text::percent },
+        { shape,                "shape",                   "Shape",              "%",  &R::percentRange,     50.0f,    text::percent },
+        { feedback,             "feedback",                "Feedback",           "%",  &R::percentRange,     0.0f,     text::percent },
+        { filterPost,           "filter_post",             "Filter Pre/Post",    "",   &R::switchRange,      0.0f,     text::prePost },
+        { outGain,              "out_gain",                "Out Gain",           "dB", &R::outGainRange,     0.0f,     text::decibels },
+        { dryWet,               "dry_wet",                 "Dry/Wet",            "%",  &R::percentRange,     100.0f,   text::percent },
+        { filterActive,         "filter_active",           "Filter Active",      "",   &R::switchRange,      1.0f,     text::offOn },
+        { distortionActive,     "distortion_active",       "Distortion Active",  "",   &R::switchRange,      1.0f,     text::offOn },
+    } };
+    return specs;
+}
+
+const std::array<juce::String, numParameters>& parameterIdList()
+{
+    static const std::array<juce::String, numParameters> ids = []
+    {
+        std::array<juce::String, numParameters> result;
+        for (const auto& spec : parametersInHostOrder())
+            result[(size_t) spec.index] = spec.id;
+        return result;
+    }();
+    return ids;
+}
+
+void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRanges& ranges)
+{
+    using Parameter = juce::AudioProcessorValueTreeState::Parameter;
+
+    for (const auto& spec : parametersInHostOrder())
+    {
+        auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                              .withLabel (spec.label)
+                              .withAutomatable (true)
+                              .withMeta (false)
+                              .withDiscrete (false)
+                              .withBoolean (false)
+                              .withCategory (juce::AudioProcessorParameter::genericParameter);
+
+        if (spec.toText != nullptr)
+        {
+            auto* toText = spec.toText;
+            attributes = attributes.withStringFromValueFunction ([toText] (float v, int) { return toText (v); });
+        }
+
+        tree.createAndAddParameter (std::make_unique<Parameter> (juce::ParameterID { spec.id, 1 },
+                                                                 spec.name,
+                                                                 ranges.*(spec.range),
+                                                                 spec.defaultValue,
+                                                                 attributes));
+    }
+}
+
+} // namespace vorlane

@@ -1,0 +1,243 @@
+#include "PluginProcessor.h"
+
+#include "dsp/OutputMix.h"
+
+VorlaneAudioProcessor::VorlaneAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager),
+      parameterIDs (vorlane::parameterIdList())
+{
+    createPresetFolders();
+
+    vorlane::addParameters (parameters, ranges);
+    parameters.state = juce::ValueTree ("Vorlane");
+
+    for (size_t i = 0; i < rawParameters.size(); ++i)
+    {
+        rawParameters[i] = parameters.getRawParameterValue (parameterIDs[i]);
+        jassert (rawParameters[i] != nullptr);
+    }
+
+    modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
+    dryBuffer.setSize (channelCount, maxBlockSize);
+    dryBuffer.clear();
+
+    buildProgramList();
+    openPreferences();
+
+    loadStartupPreset ("Typical");
+}
+
+VorlaneAudioProcessor::~VorlaneAudioProcessor()
+{
+    if (preferences != nullptr)
+        preferences->saveIfNeeded();
+}
+
+//==============================================================================
+bool VorlaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (in.isDisabled() || out.isDisabled())
+        return false;
+
+    return out == juce::AudioChannelSet::stereo() && in == out;
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // A host that announces no usable rate keeps the previous one.
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != sampleRate)
+    {
+        sampleRate = newSampleRate;
+        inverseSampleRate = 1.0 / newSampleRate;
+        resonanceScale = newSampleRate > 48000.0 ? 1.0f - 0.4f * static_cast<float> (44100.0 / newSampleRate)
+                                                 : 1.0f;
+    }
+
+    rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (rampSeconds)));
+    maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    for (auto& ramp : ramps.ramps)
+        ramp.resize ((size_t) maxBlockSize + 32);
+
+    lfo.resetPhase();
+    filter.reset();
+
+    for (auto& dc : dcBlockers)
+        dc.prepare (sampleRate);
+
+    modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
+
+    if (dryBuffer.getNumChannels() != channelCount || dryBuffer.getNumSamples() != maxBlockSize)
+        dryBuffer.setSize (channelCount, maxBlockSize);
+    dryBuffer.clear();
+
+    for (auto& d : distortions)
+        d.prepare();
+
+    inputLevel.exchange (0.0f);
+    outputLevel.exchange (0.0f);
+}
+
+float VorlaneAudioProcessor::readParameter (int index) const noexcept
+{
+    const float v = rawParameters[(size_t) index]->load (std::memory_order_relaxed);
+
+    // A non-finite value from a misbehaving host falls back to the default.
+    if (std::isfinite (v))
+        return v;
+
+    for (const auto& spec : vorlane::parametersInHostOrder())
+        if (spec.index == index)
+            return spec.defaultValue;
+
+    return 0.0f;
+}
+
+void VorlaneAudioProcessor::readBlockSettings() noexcept
+{
+    using namespace vorlane;
+    using R = ParameterRamps;
+    const auto percent = [this] (int index) { return percentRange.convertTo0to1 (readParameter (index)); };
+
+    // Filter and LFO.
+    ramps[R::cutoff].aim (readParameter (filterCutoff), rampLength);
+    settings.resonance = percent (filterResonance) * resonanceScale;
+    const float depth = percent (filterCutoffModDepth);
+    settings.modDepth = depth * depth;
+    settings.lfoRate = readParameter (vorlane::lfoRate);
+    settings.lfoHighRate = readParameter (vorlane::lfoHighRate);
+    settings.lfoHighRateMode = readParameter (vorlane::lfoHighRateMode) > 0.5f;
+    settings.lfoWave = juce::roundToInt (readParameter (vorlane::lfoWave));
+    settings.lfoSync = readParameter (vorlane::lfoSync) > 0.5f;
+    settings.lfoSyncedRate = juce::roundToInt (readParameter (vorlane::lfoSyncedRate));
+    settings.filterActive = readParameter (vorlane::filterActive) > 0.5f;
+    ramps[R::lpfGain].aim (decibelsToGain (readParameter (vorlane::lpfGain)), rampLength);
+    ramps[R::hpfGain].aim (decibelsToGain (readParameter (vorlane::hpfGain)), rampLength);
+    ramps[R::bpfGain].aim (decibelsToGain (readParameter (vorlane::bpfGain)), rampLength);
+    ramps[R::notchGain].aim (decibelsToGain (readParameter (vorlane::notchGain)), rampLength);
+
+    // Distortion and output.
+    ramps[R::drive].aim (percent (vorlane::drive), rampLength);
+    ramps[R::shape].aim (percent (vorlane::shape), rampLength);
+    settings.feedback = percent (vorlane::feedback);
+    settings.distortionActive = readParameter (vorlane::distortionActive) > 0.5f;
+    settings.filterPost = readParameter (vorlane::filterPost) > 0.5f;
+    ramps[R::outGain].aim (decibelsToGain (readParameter (vorlane::outGain)), rampLength);
+    ramps[R::dryWet].aim (percent (vorlane::dryWet), rampLength);
+}
+
+void VorlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int c = numInputs; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, n);
+
+    float tempo = 120.0f;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                if (std::isfinite (*hostBpm))
+                    tempo = static_cast<float> (*hostBpm);
+    bpm = juce::jmax (1.0f, tempo);
+    msPerBar = 60000.0f / bpm * 4.0f;
+
+    handleProgramChange (midi);
+    ccMapper.processMidi (midi, parameters);
+
+    // Blocks longer than announced are processed in slices of the announced
+    // size, each slice as a block of its own; the levels cover the whole block.
+    if (n <= maxBlockSize)
+    {
+        processSlice (buffer, 0, n);
+        return;
+    }
+
+    for (int start = 0; start < n; start += maxBlockSize)
+        processSlice (buffer, start, juce::jmin (maxBlockSize, n - start));
+
+    outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    using R = ParameterRamps;
+    const bool wholeBlock = (start == 0 && n == buffer.getNumSamples());
+
+    readBlockSettings();
+
+    vorlane::LfoSettings lfoSettings;
+    lfoSettings.rate = settings.lfoRate;
+    lfoSettings.highRate = settings.lfoHighRate;
+    lfoSettings.highRateMode = settings.lfoHighRateMode;
+    lfoSettings.sync = settings.lfoSync;
+    lfoSettings.syncedRate = settings.lfoSyncedRate;
+    lfoSettings.wave = settings.lfoWave;
+    lfoSettings.msPerBar = msPerBar;
+    lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
+
+    for (auto& ramp : ramps.ramps)
+        ramp.render (n);
+
+    if (start == 0)
+        inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));
+
+    vorlane::FilterInputs filterInputs;
+    filterInputs.resonance = settings.resonance;
+    filterInputs.modDepth = settings.modDepth;
+    filterInputs.inverseSampleRate = inverseSampleRate;
+    filterInputs.cutoff = ramps[R::cutoff].data();
+    filterInputs.lpfGain = ramps[R::lpfGain].data();
+    filterInputs.hpfGain = ramps[R::hpfGain].data();
+    filterInputs.bpfGain = ramps[R::bpfGain].data();
+    filterInputs.notchGain = ramps[R::notchGain].data();
+    filterInputs.modulation = modulationBuffer.data();
+
+    const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (n > 0)
+            dryBuffer.copyFrom (c, 0, buffer, c, start, n);
+
+        float* samples = buffer.getWritePointer (c, start);
+
+        if (settings.filterActive && ! settings.filterPost)
+            filter.process (samples, n, c, filterInputs);
+
+        if (settings.distortionActive)
+            distortions[(size_t) c].process (samples, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback);
+
+        if (settings.filterActive && settings.filterPost)
+            filter.process (samples, n, c, filterInputs);
+
+        dcBlockers[(size_t) c].process (samples, n);
+        vorlane::applyOutputMix (samples, dryBuffer.getReadPointer (c), ramps[R::outGain].data(),
+                                 ramps[R::dryWet].data(), n);
+    }
+
+    if (wholeBlock)
+        outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* VorlaneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VorlaneAudioProcessor();
+}

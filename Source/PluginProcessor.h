@@ -1,0 +1,187 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Parameters.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Distortion.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Lfo.h"
+#include "dsp/MultimodeFilter.h"
+#include "hlvnlib/CCMapper.h"
+
+/** Values that hold for a whole block, refreshed at the start of each block. */
+struct BlockSettings
+{
+    float resonance = 0.0f;
+    float modDepth = 0.0f;
+    float lfoRate = 1.0f;
+    float lfoHighRate = 60.0f;
+    bool lfoHighRateMode = false;
+    int lfoWave = 0;
+    bool lfoSync = false;
+    int lfoSyncedRate = 5;
+    bool filterActive = true;
+    float feedback = 0.0f;
+    bool distortionActive = true;
+    bool filterPost = false;
+};
+
+/** The nine smoothed controls. */
+struct ParameterRamps
+{
+    enum Index { cutoff, lpfGain, hpfGain, bpfGain, notchGain, drive, shape, outGain, dryWet, count };
+
+    std::array<vorlane::LinearRamp, count> ramps { vorlane::LinearRamp (11000.0f), vorlane::LinearRamp (1.0f),
+                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
+                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
+                                                   vorlane::LinearRamp (0.5f),     vorlane::LinearRamp (1.0f),
+                                                   vorlane::LinearRamp (1.0f) };
+
+    vorlane::LinearRamp& operator[] (Index i) noexcept { return ramps[(size_t) i]; }
+    const vorlane::LinearRamp& operator[] (Index i) const noexcept { return ramps[(size_t) i]; }
+};
+
+class VorlaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int channelCount = 2;
+
+    VorlaneAudioProcessor();
+    ~VorlaneAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Vorlane"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    // Host document: save and restore.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void convertLegacySyncedRate();
+
+    //==============================================================================
+    // Preset library.
+    void loadStartupPreset (const juce::String& fallbackName);
+
+    //==============================================================================
+    // Program change: the audio-thread pass and the editor's poll.
+    void handleProgramChange (const juce::MidiBuffer& midi);
+    void pollPendingProgramChange();
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    hlvnlib::CCMapper& getCCMapper() noexcept { return ccMapper; }
+    juce::PropertiesFile* getPreferences() noexcept { return preferences.get(); }
+
+    float getInputLevel() const noexcept { return inputLevel.load(); }
+    float getOutputLevel() const noexcept { return outputLevel.load(); }
+
+    const BlockSettings& getBlockSettings() const noexcept { return settings; }
+    const ParameterRamps& getRamps() const noexcept { return ramps; }
+    vorlane::Lfo& getLfo() noexcept { return lfo; }
+    float getResonanceScale() const noexcept { return resonanceScale; }
+    float getMsPerBar() const noexcept { return msPerBar; }
+    float getBpm() const noexcept { return bpm; }
+    int getRampLength() const noexcept { return rampLength; }
+    const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
+
+    //==============================================================================
+    // Ranges and constants.
+    const vorlane::ParameterRanges ranges;
+    const juce::NormalisableRange<float>& driveGainRange = ranges.driveGainRange;
+    const juce::NormalisableRange<float>& percentRange = ranges.percentRange;
+    const juce::NormalisableRange<float>& switchRange = ranges.switchRange;
+    const juce::NormalisableRange<float>& lfoRateRange = ranges.lfoRateRange;
+    const juce::NormalisableRange<float>& lfoHighRateRange = ranges.lfoHighRateRange;
+    const juce::NormalisableRange<float>& lfoWaveRange = ranges.lfoWaveRange;
+    const juce::NormalisableRange<float>& cutoffRange = ranges.cutoffRange;
+    const juce::NormalisableRange<float>& filterGainRange = ranges.filterGainRange;
+    const juce::NormalisableRange<float>& outGainRange = ranges.outGainRange;
+    const juce::NormalisableRange<float>& syncedRateRange = ranges.syncedRateRange;
+    static constexpr float bandSaturationGain = vorlane::MultimodeFilter::bandSaturationGain;
+    static constexpr float cutoffCeiling = vorlane::MultimodeFilter::cutoffCeiling;
+
+    // Names used in the state document and the preferences.
+    const juce::Identifier extendedSyncProperty { "Extended_Sync" };
+    const juce::Identifier presetNameProperty { "Preset_Name" };
+    const juce::Identifier animationsProperty { "Animations_Enabled" };
+
+private:
+    // Construction steps that set up the user's files.
+    void createPresetFolders();
+    void buildProgramList();
+    void openPreferences();
+
+    void readBlockSettings() noexcept;
+    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    float readParameter (int index) const noexcept;
+
+    double sampleRate = 44100.0;
+    double inverseSampleRate = 1.0 / 44100.0;
+    const float rampSeconds = 0.1f;
+    int rampLength = 4410;
+    float resonanceScale = 1.0f;
+    float bpm = 120.0f;
+    float msPerBar = 2000.0f;
+
+public:
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::String currentPresetName { "INIT" };
+
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    // Program change hand-over to an open editor.
+    std::atomic<bool> programChangePending { false };
+    std::atomic<int> pendingProgram { -1 };
+    juce::StringArray programFiles;
+
+    bool animationsEnabled = true;
+
+private:
+    BlockSettings settings;
+    ParameterRamps ramps;
+    vorlane::Lfo lfo;
+    hlvnlib::CCMapper ccMapper { "Vorlane" };
+
+public:
+    const std::array<juce::String, vorlane::numParameters>& parameterIDs;
+    std::array<std::atomic<float>*, vorlane::numParameters> rawParameters {};
+
+private:
+    vorlane::MultimodeFilter filter;
+    std::array<vorlane::Distortion, channelCount> distortions;
+    std::array<vorlane::DcBlocker, channelCount> dcBlockers;
+    std::vector<float> modulationBuffer;
+    juce::AudioBuffer<float> dryBuffer;
+    int maxBlockSize = 512;
+
+    std::unique_ptr<juce::PropertiesFile> preferences;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessor)
+};

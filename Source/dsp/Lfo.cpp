@@ -1,0 +1,106 @@
+#include "Lfo.h"
+
+#include <cmath>
+#include <juce_core/juce_core.h>
+
+namespace vorlane
+{
+
+const std::array<float, Lfo::numSyncedRates> Lfo::cyclesPerBar {
+    1.0f / 8.0f, 1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 3.0f, 1.0f / 2.0f, 1.0f,
+    4.0f / 3.0f, 3.0f / 2.0f, 2.0f, 8.0f / 3.0f, 3.0f, 4.0f,
+    16.0f / 3.0f, 8.0f, 32.0f / 3.0f, 16.0f, 64.0f / 3.0f, 32.0f,
+    128.0f / 3.0f, 64.0f, 256.0f / 3.0f, 128.0f
+};
+
+Lfo::Lfo()
+{
+    constexpr int half = tableSize / 2;
+
+    for (int j = 0; j < tableSize; ++j)
+    {
+        const auto jf = static_cast<float> (j);
+        wavetables[sine][(size_t) j] = static_cast<float> (std::sin (j * (2.0 * 3.14159265358979323846 / tableSize)));
+        wavetables[square][(size_t) j] = j < half ? 1.0f : -1.0f;
+        wavetables[sawUp][(size_t) j] = 2.0f * jf / static_cast<float> (tableSize) - 1.0f;
+        wavetables[sawDown][(size_t) j] = (1.0f - jf / static_cast<float> (tableSize)) * 2.0f - 1.0f;
+        wavetables[triangle][(size_t) j] = j < half ? (jf / static_cast<float> (half)) * 2.0f - 1.0f
+                                                    : (1.0f - (jf - static_cast<float> (half)) / static_cast<float> (half)) * 2.0f - 1.0f;
+    }
+
+    juce::Random randomGenerator;
+    for (auto& v : wavetables[random])
+        v = randomGenerator.nextFloat() * 2.0f - 1.0f;
+
+    juce::Random smoothGenerator;
+    auto& smooth = wavetables[smoothRandom];
+    constexpr int spacing = 16;
+
+    for (int j = 0; j < tableSize; j += spacing)
+        smooth[(size_t) j] = smoothGenerator.nextFloat() * 2.0f - 1.0f;
+
+    for (int j = 0; j < tableSize; j += spacing)
+    {
+        const float next = smooth[(size_t) ((j + spacing) % tableSize)];
+        const float slope = (next - smooth[(size_t) j]) / static_cast<float> (spacing);
+
+        for (int k = j + 1; k < j + spacing; ++k)
+            smooth[(size_t) k] = smooth[(size_t) (k - 1)] + slope;
+    }
+}
+
+float Lfo::rateFor (const LfoSettings& s) noexcept
+{
+    if (s.highRateMode)
+        return s.highRate;
+
+    if (s.sync)
+    {
+        const int index = s.syncedRate < 0 ? 0 : (s.syncedRate >= numSyncedRates ? numSyncedRates - 1 : s.syncedRate);
+        return 1000.0f / (s.msPerBar / cyclesPerBar[(size_t) index]);
+    }
+
+    return s.rate;
+}
+
+void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept
+{
+    phaseStep = static_cast<float> (inverseSampleRate) * rateFor (s);
+
+    const int wave = s.wave < 0 ? 0 : (s.wave >= numWaves ? numWaves - 1 : s.wave);
+    const auto& t = wavetables[(size_t) wave];
+    const bool readsRandomIndex = (wave == random || wave == smoothRandom);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float p = phase;
+        float q = p + phaseStep;
+        if (q >= 1.0f)
+            q -= 1.0f;
+        if (! (q >= 0.0f && q < 1.0f)) // only for rates beyond the parameter ranges
+            q = std::isfinite (q) ? q - std::floor (q) : 0.0f;
+        phase = q;
+
+        const float pos = readsRandomIndex ? static_cast<float> (randomIndex) * (1.0f / 1024.0f) : p;
+        float x = 1024.0f * pos;
+        if (x >= 1024.0f)
+            x = 1023.0f;
+
+        const auto j = static_cast<int> (std::floor (x));
+        const float a = t[(size_t) j];
+        const float b = j == tableSize - 1 ? t[0] : t[(size_t) j + 1];
+        const float v = (b - a) * (x - static_cast<float> (j)) + a;
+
+        if (lastPhase > p)
+        {
+            ++randomIndex;
+            if (randomIndex >= tableSize)
+                randomIndex = 0;
+        }
+
+        lastPhase = p;
+        out[i] = (v + 1.0f) * 0.5f;
+    }
+}
+
+} // namespace vorlane

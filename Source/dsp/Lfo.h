@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vorlane
+{
+
+/** The rate settings of one block. */
+struct LfoSettings
+{
+    float rate = 1.0f;          // free rate, Hz
+    float highRate = 60.0f;     // audio rate, Hz
+    bool highRateMode = false;
+    bool sync = false;
+    int syncedRate = 5;         // index into the synced-rate table
+    int wave = 0;               // 0..6
+    float msPerBar = 2000.0f;
+};
+
+/** Unipolar (0..1) wavetable LFO, rendered once per block for both channels. */
+class Lfo
+{
+public:
+    static constexpr int tableSize = 1024;
+    static constexpr int numWaves = 7;
+    static constexpr int numSyncedRates = 22;
+
+    enum Wave { sine, square, sawUp, sawDown, triangle, random, smoothRandom };
+
+    /** Cycles per bar of each synced-rate index. */
+    static const std::array<float, numSyncedRates> cyclesPerBar;
+
+    /** Builds the seven tables; the two random ones come from their own
+        randomly seeded generators, so every instance differs. */
+    Lfo();
+
+    /** Preparation: the phase restarts; the last phase and the random read
+        position carry on. */
+    void resetPhase() noexcept { phase = 0.0f; }
+
+    /** Rate in Hz for the given settings: audio rate wins over sync, sync over free. */
+    static float rateFor (const LfoSettings& s) noexcept;
+
+    /** Sets the phase step for the block and writes n values to out. */
+    void render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept;
+
+    using Table = std::array<float, tableSize>;
+    const Table& table (int wave) const noexcept { return wavetables[(std::size_t) wave]; }
+    Table& table (int wave) noexcept { return wavetables[(std::size_t) wave]; }
+
+    float phase = 0.0f;
+    float phaseStep = 0.0f;
+    float lastPhase = 0.0f;
+    int randomIndex = 0;
+
+private:
+    std::array<Table, numWaves> wavetables;
+};
+
+} // namespace vorlane

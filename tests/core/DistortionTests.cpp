@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <juce_core/juce_core.h>
+
+#include "dsp/Distortion.h"
+
+namespace
+{
+
+struct DistortionRig
+{
+    float drive = 0.0f, shape = 0.0f, feedback = 0.0f;
+    vorlane::Distortion unit;
+
+    std::vector<float> run (std::vector<float> x)
+    {
+        std::vector<float> d (x.size(), drive), s (x.size(), shape);
+        unit.process (x.data(), (int) x.size(), d.data(), s.data(), feedback);
+        return x;
+    }
+};
+
+float peakFrom (const std::vector<float>& v, size_t from)
+{
+    float m = 0.0f;
+    for (size_t i = from; i < v.size(); ++i)
+        m = std::max (m, std::abs (v[i]));
+    return m;
+}
+
+TEST (Distortion, NoDriveHalvesASmallSignalWithADelay)
+{
+    DistortionRig rig;
+    std::vector<float> x (8000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.01f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 500.0 * (double) i / 44100.0);
+    const auto y = rig.run (x);
+    EXPECT_NEAR (peakFrom (y, 4000), 0.005f, 0.0002f);
+    EXPECT_LT (std::abs (y[1]), std::abs (x[1])); // delayed by the two half-band filters
+
+    DistortionRig dc;
+    EXPECT_NEAR (dc.run (std::vector<float> (4000, 0.1f)).back(), 0.05f, 0.001f);
+}
+
+TEST (Distortion, FullDriveMultipliesByTwentyBeforeShaping)
+{
+    DistortionRig clean, driven;
+    driven.drive = 1.0f;
+    const float a = clean.run (std::vector<float> (4000, 0.0005f)).back();
+    const float b = driven.run (std::vector<float> (4000, 0.0005f)).back();
+    EXPECT_NEAR (b / a, 20.0f, 0.05f);
+
+    // Large drive saturates towards 1; drive beyond the range is clamped.
+    DistortionRig hot;
+    hot.drive = 5.0f;
+    EXPECT_NEAR (hot.run (std::vector<float> (4000, 0.5f)).back(), std::tanh (0.25f * 20.0f), 0.01f);
+}
+
+TEST (Distortion, FullFeedbackSettlesNearTheInputLevel)
+{
+    DistortionRig rig;
+    rig.feedback = 1.0f;
+    EXPECT_NEAR (rig.run (std::vector<float> (20000, 0.01f)).back(), 0.01f, 0.0005f);
+}
+
+TEST (Distortion, ShapeBlendsTanhIntoASineFold)
+{
+    // At full shape a hot constant folds back: sin(0.5 * 20 / 2 * ...) rather than saturating.
+    DistortionRig tanhOnly, sineOnly;
+    tanhOnly.drive = sineOnly.drive = 1.0f;
+    sineOnly.shape = 1.0f;
+    const float level = 0.2f; // up-sampled 0.1, times 20 = 2 rad
+    EXPECT_NEAR (tanhOnly.run (std::vector<float> (4000, level)).back(), std::tanh (2.0f), 0.01f);
+    EXPECT_NEAR (sineOnly.run (std::vector<float> (4000, level)).back(), std::sin (2.0f), 0.01f);
+}
+
+TEST (Distortion, OutputStaysBoundedForAnyInputAndSettings)
+{
+    // The shaped values stay within +-1; the down-sampler's ringing on clipped
+    // broadband input may overshoot that somewhat, never more.
+    juce::Random r (99);
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        DistortionRig rig;
+        rig.drive = r.nextFloat();
+        rig.shape = r.nextFloat();
+        rig.feedback = r.nextFloat();
+        const float amp = std::pow (10.0f, r.nextFloat() * 8.0f - 2.0f);
+        std::vector<float> x (2048);
+        for (auto& v : x)
+            v = amp * (r.nextFloat() * 2.0f - 1.0f);
+        const auto y = rig.run (x);
+        for (float v : y)
+            ASSERT_LT (std::abs (v), 4.0f) << "trial " << trial;
+    }
+}
+
+TEST (Distortion, StatesCarryOnAcrossBlocksAndPreparationClearsOnlyFeedback)
+{
+    DistortionRig whole, split;
+    whole.feedback = split.feedback = 0.5f;
+    std::vector<float> x (600);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.3f * (float) std::sin ((double) i * 0.05);
+
+    const auto a = whole.run (x);
+    auto b1 = split.run (std::vector<float> (x.begin(), x.begin() + 250));
+    const auto b2 = split.run (std::vector<float> (x.begin() + 250, x.end()));
+    b1.insert (b1.end(), b2.begin(), b2.end());
+    EXPECT_EQ (a, b1);
+
+    split.unit.prepare();
+    EXPECT_EQ (split.unit.getFeedbackMemory(), 0.0f);
+    // The half-band filters still ring: silence in gives a non-zero tail.
+    EXPECT_NE (split.run (std::vector<float> (4, 0.0f))[0], 0.0f);
+}
+
+TEST (Distortion, RecoversAfterNonFiniteInput)
+{
+    DistortionRig rig;
+    rig.feedback = 1.0f;
+    std::vector<float> x (64, 0.1f);
+    x[5] = std::numeric_limits<float>::infinity();
+    rig.run (x);
+    for (float v : rig.run (std::vector<float> (64, 0.1f)))
+        ASSERT_TRUE (std::isfinite (v));
+}
+
+} // namespace

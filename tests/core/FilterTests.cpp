@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+#include "dsp/MultimodeFilter.h"
+
+namespace
+{
+
+/** Constant-parameter harness for the filter unit on channel 0. */
+struct FilterRig
+{
+    double sampleRate = 44100.0;
+    float resonance = 0.0f, modDepth = 0.0f, cutoff = 11000.0f;
+    float lpf = 1.0f, hpf = 0.0f, bpf = 0.0f, notch = 0.0f;
+    float lfo = 0.0f;
+    vorlane::MultimodeFilter filter;
+
+    std::vector<float> run (std::vector<float> x)
+    {
+        const auto n = x.size();
+        std::vector<float> cut (n, cutoff), lp (n, lpf), hp (n, hpf), bp (n, bpf), no (n, notch), mod (n, lfo);
+        vorlane::FilterInputs in;
+        in.resonance = resonance;
+        in.modDepth = modDepth;
+        in.inverseSampleRate = 1.0 / sampleRate;
+        in.cutoff = cut.data();
+        in.lpfGain = lp.data();
+        in.hpfGain = hp.data();
+        in.bpfGain = bp.data();
+        in.notchGain = no.data();
+        in.modulation = mod.data();
+        filter.process (x.data(), (int) n, 0, in);
+        lastModulation = mod;
+        return x;
+    }
+
+    std::vector<float> lastModulation;
+};
+
+std::vector<float> sine (size_t n, double freq, double rate, float amp)
+{
+    std::vector<float> v (n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = amp * (float) std::sin (2.0 * juce::MathConstants<double>::pi * freq * (double) i / rate);
+    return v;
+}
+
+float peak (const std::vector<float>& v, size_t from)
+{
+    float m = 0.0f;
+    for (size_t i = from; i < v.size(); ++i)
+        m = std::max (m, std::abs (v[i]));
+    return m;
+}
+
+TEST (Filter, DefaultsAreATwoPoleLowPassAt11kHzWithUnityDcGain)
+{
+    FilterRig rig;
+    auto dc = rig.run (std::vector<float> (4000, 0.5f));
+    EXPECT_NEAR (dc.back(), 0.5f, 1e-5f);
+
+    // Q = 0.5, pre-warped at the cutoff: -6 dB there; an octave below, the
+    // bilinear map puts 5.5 kHz at 0.4157 of the analogue cutoff: 1 / (1 + 0.4157^2).
+    const auto gainAt = [] (double freq)
+    {
+        FilterRig rig;
+        const auto in = sine (20000, freq, 44100.0, 0.01f); // small: the band-path tanh stays linear
+        const auto out = rig.run (in);
+        double sumIn = 0.0, sumOut = 0.0;
+        for (size_t i = 10000; i < in.size(); ++i)
+        {
+            sumIn += (double) in[i] * in[i];
+            sumOut += (double) out[i] * out[i];
+        }
+        return std::sqrt (sumOut / sumIn);
+    };
+    EXPECT_NEAR (gainAt (11000.0), 0.5, 0.02); // the 1.018 loop gain lifts it slightly
+    EXPECT_NEAR (gainAt (5500.0), 1.0 / (1.0 + 0.4157 * 0.4157), 0.015);
+}
+
+TEST (Filter, AllGainsOffGiveExactSilence)
+{
+    FilterRig rig;
+    rig.lpf = 0.0f;
+    rig.resonance = 0.7f;
+    const auto out = rig.run (sine (1000, 300.0, 44100.0, 0.8f));
+    for (float v : out)
+        ASSERT_EQ (v, 0.0f);
+    EXPECT_NE (rig.filter.state (0).s2, 0.0f); // the states still run
+}
+
+TEST (Filter, NotchAloneSettlesAConstantAtHalfItsLevel)
+{
+    FilterRig rig;
+    rig.lpf = 0.0f;
+    rig.notch = 1.0f;
+    rig.cutoff = 1000.0f;
+    EXPECT_NEAR (rig.run (std::vector<float> (20000, 0.8f)).back(), 0.4f, 1e-4f);
+}
+
+TEST (Filter, BandPassAtFullResonanceStaysWithinOne)
+{
+    for (float amp : { 0.1f, 1.0f, 100.0f, 1.0e6f })
+    {
+        FilterRig rig;
+        rig.lpf = 0.0f;
+        rig.bpf = 1.0f;
+        rig.resonance = 1.0f;
+        rig.cutoff = 500.0f;
+        juce::Random r (7);
+        std::vector<float> x (20000);
+        for (auto& v : x)
+            v = amp * (r.nextFloat() * 2.0f - 1.0f);
+        EXPECT_LE (peak (rig.run (x), 0), 1.0f) << amp;
+    }
+}
+
+struct Oscillation { float resonance, cutoff; bool sustains; float frequency, amplitude; };
+
+class SelfOscillation : public ::testing::TestWithParam<Oscillation> {};
+
+TEST_P (SelfOscillation, AfterOneImpulse)
+{
+    const auto c = GetParam();
+    FilterRig rig;
+    rig.lpf = 0.0f;
+    rig.bpf = 1.0f;
+    rig.resonance = c.resonance;
+    rig.cutoff = c.cutoff;
+
+    std::vector<float> x (44100 * 3, 0.0f);
+    x[0] = 0.01f;
+    const auto y = rig.run (x);
+    const size_t tail = y.size() - 44100; // the last second
+
+    if (! c.sustains)
+    {
+        EXPECT_LT (peak (y, tail), 1e-4f);
+        return;
+    }
+
+    EXPECT_NEAR (peak (y, tail), c.amplitude, 0.02f);
+
+    int crossings = 0;
+    for (size_t i = tail + 1; i < y.size(); ++i)
+        if ((y[i - 1] < 0.0f) != (y[i] < 0.0f))
+            ++crossings;
+    EXPECT_NEAR (crossings / 2.0f, c.frequency, c.frequency * 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SelfOscillation, ::testing::Values (
+    Oscillation { 1.0f, 1000.0f, true, 1000.0f, 0.12f },
+    Oscillation { 0.3f, 100.0f, true, 100.0f, 0.17f },
+    Oscillation { 0.3f, 300.0f, false, 0, 0 },
+    Oscillation { 0.0f, 1000.0f, false, 0, 0 },
+    Oscillation { 1.0f, 5000.0f, false, 0, 0 },
+    Oscillation { 1.0f, 9000.0f, false, 0, 0 }));
+
+TEST (Filter, LfoOpensTheCutoffTowardsTheCeiling)
+{
+    FilterRig rig;
+    rig.modDepth = 1.0f;
+    rig.lfo = 0.5f;
+    rig.cutoff = 1000.0f;
+    rig.run (std::vector<float> (16, 0.0f));
+    EXPECT_FLOAT_EQ (rig.lastModulation[5], 6000.0f);
+
+    for (float depth : { 0.0f, 0.25f, 1.0f })
+    {
+        FilterRig top;
+        top.modDepth = depth;
+        top.lfo = 0.9f;
+        top.run (std::vector<float> (4, 0.0f));
+        EXPECT_FLOAT_EQ (top.lastModulation[0], 11000.0f) << depth;
+    }
+
+    // LFO values outside 0..1 are clamped.
+    FilterRig clamped;
+    clamped.modDepth = 1.0f;
+    clamped.cutoff = 1000.0f;
+    clamped.lfo = 1.7f;
+    clamped.run (std::vector<float> (4, 0.0f));
+    EXPECT_FLOAT_EQ (clamped.lastModulation[0], 11000.0f);
+}
+
+TEST (Filter, ChannelOneReusesChannelZerosModulatedCutoff)
+{
+    vorlane::MultimodeFilter filter;
+    const int n = 8;
+    std::vector<float> cut (n, 1000.0f), one (n, 1.0f), zero (n, 0.0f), mod (n, 0.5f);
+    vorlane::FilterInputs in;
+    in.modDepth = 1.0f;
+    in.cutoff = cut.data();
+    in.lpfGain = one.data();
+    in.hpfGain = in.bpfGain = in.notchGain = zero.data();
+    in.modulation = mod.data();
+
+    std::vector<float> left (n, 0.3f), right (n, 0.3f);
+    filter.process (left.data(), n, 0, in);
+    filter.process (right.data(), n, 1, in);
+    EXPECT_FLOAT_EQ (mod[0], 6000.0f); // not modulated twice
+    EXPECT_EQ (left, right);
+}
+
+TEST (Filter, FullResonanceAt96kHzIsScaledBeforeSquaring)
+{
+    VorlaneAudioProcessor processor;
+    processor.prepareToPlay (96000.0, 128);
+    vorlane::test::setPlain (processor, "filter_resonance", 100.0f);
+    auto b = vorlane::test::constantBlock (128, 0.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock (b, midi);
+
+    const float rho = processor.getBlockSettings().resonance;
+    EXPECT_FLOAT_EQ (rho, 0.81625f);
+    const float q = 1.0f / (2.0f * vorlane::MultimodeFilter::dampingFor (rho));
+    EXPECT_NEAR (q, 6.83f, 0.01f);
+    EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (1.0f), 0.05f);
+    EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (0.0f), 1.0f);
+}
+
+TEST (Filter, NonFiniteInputClearsTheIntegrators)
+{
+    FilterRig rig;
+    std::vector<float> x (64, 0.1f);
+    x[3] = std::numeric_limits<float>::quiet_NaN();
+    rig.run (x);
+    EXPECT_EQ (rig.filter.state (0).s1, 0.0f);
+    EXPECT_EQ (rig.filter.state (0).s2, 0.0f);
+    const auto after = rig.run (std::vector<float> (64, 0.1f));
+    for (float v : after)
+        ASSERT_TRUE (std::isfinite (v));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+#include "dsp/OutputMix.h"
+
+using namespace vorlane::test;
+
+namespace
+{
+
+struct Prepared
+{
+    explicit Prepared (double rate = 44100.0, int block = 512)
+    {
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+
+    void process (juce::AudioBuffer<float>& b)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (b, midi);
+    }
+
+    VorlaneAudioProcessor processor;
+};
+
+TEST (Ramps, FirstSampleCarriesAStepAndHoldsAtTheTarget)
+{
+    vorlane::LinearRamp ramp (0.0f, 16);
+    ramp.aim (1.0f, 4);
+    ramp.render (6);
+    const float expected[] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ (ramp.data()[i], expected[i]) << i;
+}
+
+TEST (Ramps, ShortBlocksApproachAJumpGeometrically)
+{
+    // Ramp length 4410 at 44.1 kHz, blocks of 441: 10 % of the remaining distance per block.
+    Prepared p (44100.0, 441);
+    EXPECT_EQ (p.processor.getRampLength(), 4410);
+    setPlain (p.processor, "drive", 100.0f);
+
+    float expected = 0.0f;
+    for (int block = 0; block < 4; ++block)
+    {
+        auto b = constantBlock (441, 0.0f);
+        p.process (b);
+        expected += (1.0f - expected) * 0.1f;
+        EXPECT_NEAR (p.processor.getRamps()[ParameterRamps::drive].value, expected, 1e-4f) << "block " << block;
+    }
+}
+
+TEST (Ramps, LongBlocksReachTheTarget)
+{
+    Prepared p (48000.0, 8192);
+    EXPECT_EQ (p.processor.getRampLength(), 4800);
+    setPlain (p.processor, "dry_wet", 0.0f);
+    auto b = constantBlock (8192, 0.0f);
+    p.process (b);
+    // Reached up to the rounding of 4800 single-precision steps.
+    EXPECT_NEAR (p.processor.getRamps()[ParameterRamps::dryWet].value, 0.0f, 1e-4f);
+}
+
+TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)
+{
+    const std::pair<float, float> cases[] = { { 0.0f, 1.0f }, { -6.0206f, 0.5f }, { 6.0f, 1.9952623f },
+                                              { -69.99f, 3.1659e-4f }, { -70.0f, 0.0f }, { -200.0f, 0.0f } };
+    for (const auto& [dB, gain] : cases)
+        EXPECT_NEAR (vorlane::decibelsToGain (dB), gain, gain * 1e-4f + 1e-9f) << dB;
+}
+
+TEST (Pipeline, ResonanceScaleFollowsTheSampleRate)
+{
+    const std::pair<double, float> cases[] = { { 44100.0, 1.0f }, { 48000.0, 1.0f }, { 88200.0, 0.8f }, { 96000.0, 0.81625f } };
+    for (const auto& [rate, scale] : cases)
+    {
+        Prepared p (rate, 64);
+        EXPECT_FLOAT_EQ (p.processor.getResonanceScale(), scale) << rate;
+    }
+}
+
+TEST (Pipeline, DcBlockerCoefficientAndDecay)
+{
+    Prepared p (44100.0, 4410);
+    EXPECT_NEAR (p.processor.getDcBlocker (0).r, 0.997143f, 1e-6f);
+
+    setPlain (p.processor, "filter_active", 0.0f);
+    setPlain (p.processor, "distortion_active", 0.0f);
+
+    juce::AudioBuffer<float> b;
+    for (int block = 0; block < 10; ++block)
+    {
+        b = constantBlock (4410, 0.5f);
+        p.process (b);
+        if (block == 0)
+            EXPECT_NEAR (b.getSample (0, 0), 0.5f, 1e-5f);
+    }
+    // One second of a constant: the blocker has removed it.
+    EXPECT_LT (std::abs (b.getSample (0, 4409)), 0.01f);
+    EXPECT_LT (std::abs (b.getSample (1, 4409)), 0.01f);
+}
+
+TEST (Pipeline, EqualPowerMixLeaksALittleDryAndWet)
+{
+    EXPECT_NEAR (vorlane::mixCosine (1.5707964f), 4.8e-6f, 0.3e-6f);
+    EXPECT_FLOAT_EQ (vorlane::mixCosine (0.0f), 1.0f);
+
+    // Dry/wet 0 %: the output is the input plus a trace of the wet signal.
+    Prepared p (44100.0, 4410);
+    setPlain (p.processor, "dry_wet", 0.0f);
+    setPlain (p.processor, "drive", 100.0f);
+    juce::AudioBuffer<float> b, in;
+    for (int block = 0; block < 3; ++block)
+    {
+        in = sineBlock (4410, 220.0, 44100.0, 0.5f, block * 4410);
+        b.makeCopyOf (in);
+        p.process (b);
+    }
+    for (int i = 0; i < 4410; ++i)
+        ASSERT_NEAR (b.getSample (0, i), in.getSample (0, i), 1e-4f) << i;
+}
+
+TEST (Pipeline, OutGainAtMinus70SilencesOnlyTheWetSignal)
+{
+    Prepared p (44100.0, 4410);
+    setPlain (p.processor, "out_gain", -70.0f);
+    setPlain (p.processor, "dry_wet", 50.0f);
+    juce::AudioBuffer<float> b, in;
+    for (int block = 0; block < 3; ++block)
+    {
+        in = sineBlock (4410, 220.0, 44100.0, 0.5f, block * 4410);
+        b.makeCopyOf (in);
+        p.process (b);
+    }
+    // Wet gain 0 (up to the ramp's rounding): the output is the dry signal times cos(pi/4).
+    const float dryShare = vorlane::mixCosine (static_cast<float> (0.5 * juce::MathConstants<double>::halfPi));
+    for (int i = 0; i < 4410; i += 7)
+        ASSERT_NEAR (b.getSample (0, i), dryShare * in.getSample (0, i), 1e-4f) << i;
+}
+
+TEST (Pipeline, TempoFromThePlayHeadIsClampedToOneBpm)
+{
+    struct Case { std::optional<double> bpm; float expectedBpm; float expectedMsPerBar; };
+    const Case cases[] = { { std::nullopt, 120.0f, 2000.0f }, { 120.0, 120.0f, 2000.0f }, { 60.0, 60.0f, 4000.0f },
+                           { 0.5, 1.0f, 240000.0f }, { 0.0, 1.0f, 240000.0f }, { -30.0, 1.0f, 240000.0f } };
+
+    for (const auto& c : cases)
+    {
+        Prepared p;
+        FixedTempoPlayHead head;
+        if (c.bpm)
+            head.bpm = *c.bpm;
+        p.processor.setPlayHead (&head);
+        auto b = constantBlock (64, 0.0f);
+        p.process (b);
+        EXPECT_FLOAT_EQ (p.processor.getBpm(), c.expectedBpm);
+        EXPECT_FLOAT_EQ (p.processor.getMsPerBar(), c.expectedMsPerBar);
+        p.processor.setPlayHead (nullptr);
+    }
+
+    // No play head at all.
+    Prepared p;
+    auto b = constantBlock (64, 0.0f);
+    p.process (b);
+    EXPECT_FLOAT_EQ (p.processor.getMsPerBar(), 2000.0f);
+}
+
+TEST (Pipeline, LevelsArePeaksBeforeAndAfterProcessing)
+{
+    Prepared p (44100.0, 256);
+    setPlain (p.processor, "out_gain", -70.0f);
+    setPlain (p.processor, "dry_wet", 0.0f);
+    auto b = sineBlock (256, 1000.0, 44100.0, 0.8f);
+    b.setSample (1, 100, -0.9f);
+    p.process (b);
+    EXPECT_FLOAT_EQ (p.processor.getInputLevel(), 0.9f);
+    EXPECT_FLOAT_EQ (p.processor.getOutputLevel(), b.getMagnitude (0, 256));
+
+    // A block of no samples resets both.
+    juce::AudioBuffer<float> empty (2, 0);
+    p.process (empty);
+    EXPECT_EQ (p.processor.getInputLevel(), 0.0f);
+    EXPECT_EQ (p.processor.getOutputLevel(), 0.0f);
+}
+
+TEST (Pipeline, ZeroSampleBlockOnlyAdvancesSettings)
+{
+    Prepared p (44100.0, 256);
+    setPlain (p.processor, "filter_post", 1.0f);
+    juce::AudioBuffer<float> empty (2, 0);
+    p.process (empty);
+    EXPECT_TRUE (p.processor.getBlockSettings().filterPost);
+    EXPECT_FLOAT_EQ (p.processor.getRamps()[ParameterRamps::cutoff].value, 11000.0f);
+}
+
+TEST (Pipeline, BlocksLongerThanAnnouncedAreProcessedInSlices)
+{
+    // One 1000-sample block after announcing 64 sounds exactly like the host
+    // sending blocks of 64.
+    Prepared longBlocks (44100.0, 64), shortBlocks (44100.0, 64);
+    for (auto* p : { &longBlocks, &shortBlocks })
+    {
+        setPlain (p->processor, "drive", 40.0f);
+        setPlain (p->processor, "filter_cutoff", 900.0f);
+        setPlain (p->processor, "filter_resonance", 70.0f);
+    }
+
+    const auto input = sineBlock (1000, 110.0, 44100.0, 0.7f);
+    auto whole = input;
+    longBlocks.process (whole);
+
+    juce::AudioBuffer<float> sliced (2, 1000);
+    for (int start = 0; start < 1000; start += 64)
+    {
+        const int len = std::min (64, 1000 - start);
+        juce::AudioBuffer<float> part (2, len);
+        for (int c = 0; c < 2; ++c)
+            part.copyFrom (c, 0, input, c, start, len);
+        shortBlocks.process (part);
+        for (int c = 0; c < 2; ++c)
+            sliced.copyFrom (c, start, part, c, 0, len);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (whole.getSample (c, i), sliced.getSample (c, i)) << c << ":" << i;
+
+    EXPECT_FLOAT_EQ (longBlocks.processor.getInputLevel(), input.getMagnitude (0, 1000));
+    EXPECT_FLOAT_EQ (longBlocks.processor.getOutputLevel(), whole.getMagnitude (0, 1000));
+}
+
+TEST (Pipeline, ProcessesWithoutPreparation)
+{
+    VorlaneAudioProcessor processor;
+    auto b = sineBlock (2000, 440.0, 44100.0, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (b, midi);
+    EXPECT_TRUE (allFinite (b));
+}
+
+// Non-finite or absurd input must not leave the instance stuck.
+struct Route { const char* name; std::vector<std::pair<const char*, float>> settings; };
+
+class RecoversFromBadInput : public ::testing::TestWithParam<Route> {};
+
+TEST_P (RecoversFromBadInput, FiniteAgainWithinOneBlock)
+{
+    const float badValues[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), 1.0e30f, 3.0e38f };
+
+    for (float bad : badValues)
+    {
+        Prepared p (48000.0, 256);
+        for (const auto& [id, value] : GetParam().settings)
+            setPlain (p.processor, id, value);
+
+        auto b = sineBlock (256, 440.0, 48000.0, 0.5f);
+        p.process (b);
+
+        auto poisoned = sineBlock (256, 440.0, 48000.0, 0.5f, 256);
+        poisoned.setSample (0, 10, bad);
+        poisoned.setSample (1, 200, bad);
+        p.process (poisoned);
+
+        for (int block = 2; block < 6; ++block)
+        {
+            auto next = sineBlock (256, 440.0, 48000.0, 0.5f, block * 256);
+            p.process (next);
+            ASSERT_TRUE (allFinite (next)) << GetParam().name << " after " << bad << ", block " << block;
+            if (block >= 3)
+                EXPECT_LT (next.getMagnitude (0, 256), 100.0f) << GetParam().name << " after " << bad;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Routes, RecoversFromBadInput, ::testing::Values (
+    Route { "defaults", {} },
+    Route { "resonant_band_pass_pre", { { "bpf_gain", 0.0f }, { "filter_resonance", 100.0f }, { "filter_cutoff", 200.0f } } },
+    Route { "filter_post_with_feedback", { { "filter_post", 1.0f }, { "feedback", 100.0f }, { "drive", 100.0f }, { "shape", 100.0f } } },
+    Route { "distortion_only", { { "filter_active", 0.0f }, { "feedback", 80.0f } } },
+    Route { "filter_only_notch", { { "distortion_active", 0.0f }, { "notch_gain", 0.0f }, { "lpf_gain", -70.0f } } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "PluginHost.h"
+
+namespace vorlane::host
+{
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& pathOrUri,
+                                                      double sampleRate, int blockSize,
+                                                      juce::String& error)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    juce::OwnedArray<juce::PluginDescription> found;
+
+    for (auto* format : formats.getFormats())
+    {
+        if (! format->fileMightContainThisPluginType (pathOrUri))
+            continue;
+
+        format->findAllTypesForFile (found, pathOrUri);
+        if (! found.isEmpty())
+            break;
+    }
+
+    if (found.isEmpty())
+    {
+        error = "no plug-in found at " + pathOrUri;
+        return nullptr;
+    }
+
+    auto instance = formats.createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
+    if (instance == nullptr)
+        return nullptr;
+
+    auto layout = instance->getBusesLayout();
+    if (! layout.inputBuses.isEmpty() && ! layout.outputBuses.isEmpty())
+    {
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+        instance->setBusesLayout (layout);
+    }
+
+    instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    // JUCE's VST3 client publishes each parameter under a hash of its ID.
+    const auto vst3Id = juce::String (static_cast<juce::uint32> (id.hashCode()) & 0x7fffffffu);
+    juce::AudioProcessorParameter* byName = nullptr;
+
+    for (auto* p : plugin.getParameters())
+    {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+        {
+            const auto pid = hosted->getParameterID();
+            if (pid == id || pid == vst3Id)
+                return p;
+        }
+
+        if (byName == nullptr && p->getName (1024) == id)
+            byName = p;
+    }
+
+    return byName;
+}
+
+bool setParameterPlain (juce::AudioPluginInstance& plugin, const juce::String& id, float plainValue)
+{
+    auto* p = findParameter (plugin, id);
+    if (p == nullptr)
+        return false;
+
+    const float normalised = p->getValueForText (juce::String (plainValue, 6));
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+    p->endChangeGesture();
+    return true;
+}
+
+juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds)
+{
+    const int n = juce::jmax (1, static_cast<int> (sampleRate * seconds));
+    juce::AudioBuffer<float> buffer (2, n);
+    juce::Random noise (0x5eed);
+
+    static const double bassLine[] = { 55.0, 55.0, 65.41, 49.0 };
+    static const double chord[] = { 220.0, 261.63, 329.63 };
+    const double beat = 0.5; // seconds per note at 120 BPM
+
+    double phaseBass[2] = { 0.0, 0.25 };
+    double phaseChord[3] = { 0.0, 0.1, 0.2 };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / sampleRate;
+        const int step = static_cast<int> (t / beat);
+        const double inNote = t - step * beat;
+        const double bassFreq = bassLine[step % 4];
+        const double envelope = std::exp (-inNote * 3.0);
+
+        double bass[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            phaseBass[c] += bassFreq * (c == 0 ? 1.0 : 1.004) / sampleRate;
+            phaseBass[c] -= std::floor (phaseBass[c]);
+            bass[c] = (2.0 * phaseBass[c] - 1.0) * envelope;
+        }
+
+        double pad = 0.0;
+        for (int k = 0; k < 3; ++k)
+        {
+            phaseChord[k] += chord[k] / sampleRate;
+            phaseChord[k] -= std::floor (phaseChord[k]);
+            pad += std::sin (2.0 * juce::MathConstants<double>::pi * phaseChord[k]);
+        }
+
+        const double hat = (std::fmod (t + beat / 2.0, beat) < 0.03) ? (noise.nextFloat() * 2.0 - 1.0) * 0.3 : 0.0;
+
+        buffer.setSample (0, i, static_cast<float> (0.3 * bass[0] + 0.05 * pad + hat));
+        buffer.setSample (1, i, static_cast<float> (0.3 * bass[1] + 0.05 * pad - hat));
+    }
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                 int blockSize, double& processSeconds, const juce::MidiBuffer& midiAtStart)
+{
+    const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const int n = input.getNumSamples();
+    juce::AudioBuffer<float> output (2, n);
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    processSeconds = 0.0;
+
+    for (int start = 0; start < n; start += blockSize)
+    {
+        const int len = juce::jmin (blockSize, n - start);
+        block.setSize (channels, len, false, false, true);
+        block.clear();
+
+        for (int c = 0; c < juce::jmin (2, input.getNumChannels()); ++c)
+            block.copyFrom (c, 0, input, c, start, len);
+        if (input.getNumChannels() == 1)
+            block.copyFrom (1, 0, input, 0, start, len);
+
+        midi.clear();
+        if (start == 0)
+            midi.addEvents (midiAtStart, 0, -1, 0);
+
+        const auto t0 = juce::Time::getHighResolutionTicks();
+        plugin.processBlock (block, midi);
+        processSeconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, start, block, c, 0, len);
+    }
+
+    return output;
+}
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        error = "cannot read audio file " + file.getFullPathName();
+        return false;
+    }
+
+    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() / 2)
+    {
+        error = "audio file too long";
+        return false;
+    }
+
+    out.setSize (juce::jmax (1, (int) reader->numChannels), (int) reader->lengthInSamples);
+    reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+} // namespace vorlane::host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vorlane::host
+{
+
+/** Loads a plug-in through JUCE's own hosting, as a DAW would: a VST3 bundle
+    by path, or an LV2 plug-in by URI. Returns null and fills error on failure. */
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& pathOrUri,
+                                                      double sampleRate, int blockSize,
+                                                      juce::String& error);
+
+/** Finds a hosted parameter by its plug-in side ID (for VST3 the host sees a
+    hash of it), or by its display name. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id);
+
+/** Sets a parameter from a value in plain units (Hz, %, dB, index), through the
+    plug-in's own text parsing. Returns false if no such parameter exists. */
+bool setParameterPlain (juce::AudioPluginInstance& plugin, const juce::String& id, float plainValue);
+
+/** A deterministic stereo test signal: a detuned saw bass line with a chord
+    above it and short noise bursts, peaking near -6 dBFS. */
+juce::AudioBuffer<float> makeDemoSignal (double sampleRate, double seconds);
+
+/** Runs the whole input through the plug-in in blocks; midiAtStart is delivered
+    with the first block. Returns the output and the seconds spent processing. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                 int blockSize, double& processSeconds,
+                                 const juce::MidiBuffer& midiAtStart = {});
+
+bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+} // namespace vorlane::host
