@@ -1,10 +1,18 @@
 // GoogleTest entry point with JUCE's message machinery running for the whole
 // test program (parameter containers, timers and hosted plug-ins need it).
+#include <cstdlib>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 int main (int argc, char** argv)
 {
+    // ctest gives every test process its own HOME; keep the per-user config
+    // folder inside it too, whatever the calling environment says.
+    if (const char* home = std::getenv ("HOME"))
+        setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;
     return RUN_ALL_TESTS();

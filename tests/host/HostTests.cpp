@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "PluginHost.h"
+
+namespace
+{
+
+using vorlane::host::findParameter;
+
+std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+{
+    juce::String error;
+    auto instance = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+TEST (HostedVst3, IdentityAsTheHostSeesIt)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VORLANE_VST3_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+
+    const auto& d = *found.getFirst();
+    EXPECT_EQ (d.name, "Vorlane");
+    EXPECT_EQ (d.manufacturerName, "Halvern_Audio");
+    EXPECT_EQ (d.version, "1.5.0");
+    EXPECT_TRUE (d.category.startsWith ("Fx")) << d.category;
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (HostedVst3, ParametersInHostOrderWithTheirTexts)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const std::pair<const char*, const char*> expected[] = {
+        { "Cutoff", "11000 Hz" }, { "Resonance", "0.00 %" }, { "Cutoff Mod Depth", "0.00 %" },
+        { "LFO Rate", "1.000 Hz" }, { "LFO High Rate", "60 Hz" }, { "LFO High Rate Mode", nullptr },
+        { "LFO Wave", "SINE" }, { "LPF Gain", "+0.00 dB" }, { "HPF Gain", "-INF dB" }, { "BPF Gain", "-INF dB" },
+        { "NOTCH Gain", "-INF dB" }, { "LFO Sync", nullptr }, { "LFO Synced Rate", "1 BAR" }, { "Drive", "0.00 %" },
+        { "Shape", "50.00 %" }, { "Feedback", "0.00 %" }, { "Filter Pre/Post", "PRE" }, { "Out Gain", "+0.00 dB" },
+        { "Dry/Wet", "100.00 %" }, { "Filter Active", "ON" }, { "Distortion Active", "ON" },
+    };
+
+    const auto& params = plugin->getParameters();
+    ASSERT_GT (params.size(), 21); // the wrapper's emulated MIDI controllers follow ours
+
+    for (int i = 0; i < 21; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), expected[i].first) << i;
+        if (expected[i].second != nullptr)
+            EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].second) << expected[i].first;
+        EXPECT_TRUE (params[i]->isAutomatable()) << i;
+    }
+
+    // Texts follow values set through the host, and plain values parse.
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 800.0f));
+    EXPECT_EQ (findParameter (*plugin, "filter_cutoff")->getCurrentValueAsText(), "800 Hz");
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "lfo_wave", 6.0f));
+    EXPECT_EQ (findParameter (*plugin, "lfo_wave")->getCurrentValueAsText(), "SMOOTH RANDOM");
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "out_gain", -12.5f));
+    EXPECT_EQ (findParameter (*plugin, "out_gain")->getCurrentValueAsText(), "-12.50 dB");
+}
+
+TEST (HostedVst3, AcceptsOnlyStereoToStereo)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    using CS = juce::AudioChannelSet;
+    const std::tuple<CS, CS, bool> cases[] = {
+        { CS::stereo(), CS::stereo(), true },
+        { CS::mono(), CS::mono(), false },
+        { CS::mono(), CS::stereo(), false },
+        { CS::create5point1(), CS::create5point1(), false },
+    };
+
+    for (const auto& [in, out, accepted] : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        // The host asks the plug-in to take the arrangement; a refusal leaves it as it was.
+        EXPECT_EQ (plugin->setBusesLayout (layout), accepted)
+            << in.getDescription() << " -> " << out.getDescription();
+        EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    }
+}
+
+TEST (HostedVst3, ProcessesAudio)
+{
+    auto plugin = load (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 600.0f);
+    vorlane::host::setParameterPlain (*plugin, "drive", 80.0f);
+
+    const auto input = vorlane::host::makeDemoSignal (48000.0, 1.0);
+    double seconds = 0.0;
+    const auto output = vorlane::host::render (*plugin, input, 256, seconds);
+
+    float peak = 0.0f;
+    double difference = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float v = output.getSample (c, i);
+            ASSERT_TRUE (std::isfinite (v));
+            peak = std::max (peak, std::abs (v));
+            difference += std::abs (v - input.getSample (c, i));
+        }
+
+    EXPECT_GT (peak, 0.05f);
+    EXPECT_LT (peak, 2.0f);
+    EXPECT_GT (difference / output.getNumSamples(), 0.01); // the chain changed the sound
+}
+
+TEST (HostedVst3, StateFromOneInstanceRestoresInAnother)
+{
+    auto a = load();
+    auto b = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+
+    const std::pair<const char*, float> settings[] = {
+        { "filter_cutoff", 900.0f }, { "filter_resonance", 42.5f }, { "lfo_wave", 3.0f }, { "lfo_sync", 1.0f },
+        { "lfo_synced_rate", 11.0f }, { "drive", 40.0f }, { "filter_post", 1.0f }, { "out_gain", -6.0f },
+        { "distortion_active", 0.0f },
+    };
+    for (const auto& [id, value] : settings)
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*a, id, value)) << id;
+
+    juce::MemoryBlock state;
+    { juce::AudioBuffer<float> blk (2, 512); blk.clear(); juce::MidiBuffer m; a->processBlock (blk, m); } // PROBE
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700); // PROBE
+    a->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+    std::cerr << "STATE " << state.getSize() << " " << juce::String::createStringFromData (state.getData(), (int) state.getSize()).substring (0, 600) << "\n"; // PROBE
+    b->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ (b->getParameters()[i]->getCurrentValueAsText(), a->getParameters()[i]->getCurrentValueAsText())
+            << a->getParameters()[i]->getName (100);
+
+    EXPECT_EQ (findParameter (*b, "lfo_synced_rate")->getCurrentValueAsText(), "1/4");
+    EXPECT_EQ (findParameter (*b, "filter_post")->getCurrentValueAsText(), "POST");
+}
+
+} // namespace
