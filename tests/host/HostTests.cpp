@@ -134,11 +134,14 @@ TEST (HostedVst3, StateFromOneInstanceRestoresInAnother)
         ASSERT_TRUE (vorlane::host::setParameterPlain (*a, id, value)) << id;
 
     juce::MemoryBlock state;
-    { juce::AudioBuffer<float> blk (2, 512); blk.clear(); juce::MidiBuffer m; a->processBlock (blk, m); } // PROBE
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700); // PROBE
+    // VST3 hands parameter changes to the processor with the next block; the
+    // host saves straight after it, before any timer of the plug-in has run.
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    a->processBlock (block, midi);
     a->getStateInformation (state);
     ASSERT_GT (state.getSize(), 8u);
-    std::cerr << "STATE " << state.getSize() << " " << juce::String::createStringFromData (state.getData(), (int) state.getSize()).substring (0, 600) << "\n"; // PROBE
     b->setStateInformation (state.getData(), (int) state.getSize());
 
     for (int i = 0; i < 21; ++i)
