@@ -115,7 +115,7 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
-            perFrame[run.benchmark_name()] = run.GetAdjustedRealTime() / blockSize;
+            perFrame[run.benchmark_name()] = run.GetAdjustedCPUTime() / blockSize;
     }
 
     void Finalize() override
@@ -124,7 +124,7 @@ public:
         const double ours = perFrame["BM_VorlaneProcessBlock/min_time:0.500"];
         const double ref = perFrame["BM_JuceDspReference/min_time:0.500"];
         if (ours > 0.0 && ref > 0.0)
-            std::printf ("\nVorlane processBlock: %.1f ns per stereo frame; JUCE dsp reference: %.1f ns; ratio %.2f\n",
+            std::printf ("\nVorlane processBlock: %.1f ns (CPU) per stereo frame; JUCE dsp reference: %.1f ns; ratio %.2f\n",
                          ours * 1000.0, ref * 1000.0, ours / ref);
     }
 
