@@ -55,8 +55,9 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     {
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
         {
+            // LV2 hosting names parameters "des:<plug-in URI>:<id>".
             const auto pid = hosted->getParameterID();
-            if (pid == id || pid == vst3Id)
+            if (pid == id || pid == vst3Id || pid.endsWith (":" + id))
                 return p;
         }
 

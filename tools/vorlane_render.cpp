@@ -9,7 +9,7 @@ namespace
 const char* usage =
     "usage: vorlane-render [options]\n"
     "  --plugin PATH      VST3 bundle to load (default: ~/.vst3/Vorlane.vst3, else the build's bundle)\n"
-    "  --lv2 URI          load an LV2 plug-in by URI instead (searched on LV2_PATH)\n"
+    "  --lv2 URI          load an LV2 plug-in by URI instead (from ~/.lv2 or the system LV2 folders)\n"
     "  --in FILE          input audio file (default: a generated demo signal)\n"
     "  --seconds S        length of the demo signal (default 4)\n"
     "  --out FILE         output WAV, 32-bit float (default: vorlane-demo.wav)\n"

@@ -153,3 +153,45 @@ TEST (HostedVst3, StateFromOneInstanceRestoresInAnother)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (HostedLv2, SoundsLikeTheVst3)
+{
+    const auto uri = juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {});
+    if (uri.isEmpty())
+        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+    const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
+    bundle.getParentDirectory().createDirectory();
+    bundle.deleteFile();
+    ASSERT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
+
+    juce::String error;
+    auto lv2 = vorlane::host::loadPlugin (uri, 48000.0, 256, error);
+    ASSERT_NE (lv2, nullptr) << error;
+    auto vst3 = load (48000.0, 256);
+    ASSERT_NE (vst3, nullptr);
+
+    for (auto* plugin : { lv2.get(), vst3.get() })
+    {
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 700.0f));
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "drive", 50.0f));
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_post", 1.0f));
+    }
+
+    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.5);
+    double seconds = 0.0;
+    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
+    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    EXPECT_LT (worst, 1e-6f);
+    EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
+}
+
+} // namespace
