@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
 #include "dsp/OutputMix.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
@@ -233,7 +234,7 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 //==============================================================================
 juce::AudioProcessorEditor* VorlaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VorlaneAudioProcessorEditor (*this);
 }
 
 //==============================================================================
