@@ -197,8 +197,8 @@ void MainComponent::attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& par
 void MainComponent::makeMappable (hlvnlib::MIDITarget& target, const juce::String& paramID)
 {
     target.paramID = paramID;
-    if (! target.isChangeListenerRegistered (&ccMapperUI))
-        target.addChangeListener (&ccMapperUI);
+    target.removeChangeListener (&ccMapperUI); // added once only
+    target.addChangeListener (&ccMapperUI);
 }
 
 //==============================================================================
@@ -501,15 +501,25 @@ void MainComponent::setParameterFromEditor (juce::RangedAudioParameter* paramete
     if (parameter == nullptr)
         return;
 
+    // Each change becomes one step of the undo history: whatever is pending
+    // goes into the current step first, then the new value gets a step of its
+    // own (the tree records parameter values when they are flushed into it).
+    auto& tree = processor->getTreeState();
+    tree.copyState();
+    processor->getUndoManager().beginNewTransaction();
+
     if (isAbletonLive)
     {
         parameter->setValueNotifyingHost (normalisedValue);
-        return;
+    }
+    else
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalisedValue);
+        parameter->endChangeGesture();
     }
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalisedValue);
-    parameter->endChangeGesture();
+    tree.copyState();
 }
 
 void MainComponent::randomiseParameters()

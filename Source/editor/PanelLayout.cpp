@@ -46,8 +46,7 @@ juce::Rectangle<int> PanelLayout::randomBox() const
 
 juce::Rectangle<int> PanelLayout::saveBox() const
 {
-    const auto dice = randomBox();
-    return { dice.getRight() + 8, dice.getY(), dice.getWidth(), dice.getHeight() };
+    return configBox.translated (configBox.getWidth() + 8, 0);
 }
 
 juce::Rectangle<int> PanelLayout::routingBox() const

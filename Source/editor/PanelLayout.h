@@ -22,7 +22,7 @@ struct PanelLayout
     juce::Rectangle<int> levelDisplayArea() const;
     /** The dice button, one box right of the next button. */
     juce::Rectangle<int> randomBox() const;
-    /** The save-preset button, one box further right. */
+    /** The save-preset button, in the top bar beside the gear. */
     juce::Rectangle<int> saveBox() const;
     /** The routing diagram and its invisible button in the top bar's right quarter. */
     juce::Rectangle<int> routingBox() const;

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include "PluginEditor.h"
+#include "PresetLibrary.h"
+#include "TestHelpers.h"
+
+using vorlane::test::setPlain;
+
+namespace
+{
+
+/** A processor with an open editor at base size, over empty presets and
+    preferences folders. */
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearUserFiles();
+        processor = std::make_unique<VorlaneAudioProcessor>();
+        processor->prepareToPlay (48000.0, 512);
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        clearUserFiles();
+    }
+
+    static void clearUserFiles()
+    {
+        const auto folder = vorlane::getPresetsFolder();
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            f.deleteFile();
+        folder.createDirectory();
+        vorlane::getProgramChangeFolder().createDirectory();
+        juce::File ("~/.config/Halvern_Audio/Vorlane.prefs").deleteFile();
+    }
+
+    void openEditor()
+    {
+        editor.reset (dynamic_cast<VorlaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        // A real window on the (virtual) display, as a host would embed it.
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+    }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    vorlane::MainComponent& panel() { return editor->getMainComponent(); }
+    void tick() { panel().timerCallback(); }
+
+    float normalised (const char* id) { return processor->getTreeState().getParameter (id)->getValue(); }
+
+    static void writePreset (const juce::String& name, float cutoff)
+    {
+        juce::XmlElement root ("Vorlane");
+        root.setAttribute ("Extended_Sync", 1);
+        auto* param = root.createNewChildElement ("PARAM");
+        param->setAttribute ("id", "filter_cutoff");
+        param->setAttribute ("value", cutoff);
+        root.writeTo (vorlane::getPresetsFolder().getChildFile (name + ".vnpr"));
+    }
+
+    std::unique_ptr<VorlaneAudioProcessor> processor;
+    std::unique_ptr<VorlaneAudioProcessorEditor> editor;
+};
+
+using R = juce::Rectangle<int>;
+
+TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
+{
+    auto& p = panel();
+    EXPECT_EQ (editor->getWidth(), 700);
+    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_EQ (p.getTransform().mat00, 1.0f);
+
+    auto& fc = p.getFilterControls();
+    auto& fl = p.getFilterLabels();
+    auto& dc = p.getDistortionControls();
+    auto& dl = p.getDistortionLabels();
+    auto& oc = p.getOutputControls();
+    auto& ol = p.getOutputLabels();
+    auto& pb = p.getPresetBar();
+
+    // Rectangles relative to the filter panel's x (fx) and distortion panel's x (dx).
+    const auto check = [&] (int fx, int dx)
+    {
+        const std::pair<juce::Component*, R> expected[] = {
+            { fc.cutoffKnob.get(), { fx + 35, 78, 46, 46 } },
+            { fc.resonanceKnob.get(), { fx + 151, 78, 46, 46 } },
+            { fc.modDepthKnob.get(), { fx + 97, 144, 38, 38 } },
+            { fl.cutCaption.get(), { fx + 30, 126, 56, 16 } },
+            { fl.resCaption.get(), { fx + 146, 126, 56, 16 } },
+            { &fc.lfo.modeSelector, { fx + 142, 218, 64, 46 } },
+            { fl.rateReadout.get(), { fx + 26, 230, 64, 22 } },
+            { fc.lfo.rateKnob.get(), { fx + 26, 230, 64, 22 } },
+            { fc.lfo.highRateKnob.get(), { fx + 26, 230, 64, 22 } },
+            { fc.lfo.syncedRateKnob.get(), { fx + 26, 230, 64, 22 } },
+            { &fc.lfo.waveSelector, { fx + 26, 277, 180, 20 } },
+            { fc.mix.lpfGainKnob.get(), { fx + 267, 78, 46, 46 } },
+            { fc.mix.hpfGainKnob.get(), { fx + 267, 140, 46, 46 } },
+            { fc.mix.bpfGainKnob.get(), { fx + 267, 202, 46, 46 } },
+            { fc.mix.notchGainKnob.get(), { fx + 267, 264, 46, 46 } },
+            { &fl.lpfIcon, { fx + 237, 88, 26, 26 } },
+            { &fl.notchIcon, { fx + 237, 274, 26, 26 } },
+            { fc.mix.powerButton.get(), { fx + 8, 48, 12, 12 } },
+            { fl.title.get(), { fx + 128, 40, 92, 30 } },
+            { dc.driveKnob.get(), { dx + 64, 88, 46, 46 } },
+            { dc.shapeKnob.get(), { dx + 64, 171, 46, 46 } },
+            { dc.feedbackKnob.get(), { dx + 64, 254, 46, 46 } },
+            { dl.driveCaption.get(), { dx + 59, 136, 56, 16 } },
+            { dl.feedCaption.get(), { dx + 59, 302, 56, 16 } },
+            { dc.powerButton.get(), { dx + 8, 48, 12, 12 } },
+            { dl.title.get(), { dx + 41, 40, 92, 30 } },
+            { oc.outGainKnob.get(), { 588, 88, 46, 46 } },
+            { ol.ampCaption.get(), { 583, 136, 56, 16 } },
+            { oc.dryWetKnob.get(), { 588, 254, 46, 46 } },
+            { ol.dryWetCaption.get(), { 583, 302, 56, 16 } },
+            { ol.title.get(), { 565, 40, 92, 30 } },
+            { oc.routingButton.get(), { 535, 14, 155, 12 } },
+            { &p.getRoutingSchema(), { 535, 14, 155, 12 } },
+            { pb.previousButton.get(), { 236, 349, 18, 22 } },
+            { pb.presetNameLabel.get(), { 262, 349, 174, 22 } },
+            { pb.presetNameButton.get(), { 262, 349, 174, 22 } },
+            { pb.nextButton.get(), { 444, 349, 18, 22 } },
+            { pb.randomButton.get(), { 480, 349, 18, 22 } },
+            { &p.getConfigButton(), { 10, 13, 14, 14 } },
+            { &p.getProductLogo(), { 20, 340, 193, 40 } },
+            { &p.getWordmark(), { 490, 344, 186, 32 } },
+        };
+
+        for (const auto& [component, rect] : expected)
+            EXPECT_EQ (component->getBounds(), rect) << component->getComponentID() << " " << component->getTitle()
+                                                     << " fx=" << fx;
+    };
+
+    EXPECT_EQ (p.getFilterArea(), R (2, 40, 348, 280));
+    EXPECT_EQ (p.getDistortionArea(), R (350, 40, 174, 280));
+    EXPECT_EQ (p.getLayout().levelDisplayArea(), R (567, 174, 87, 41));
+    check (2, 350);
+
+    // Routing switched by automation: the panels swap within one timer tick.
+    setPlain (*processor, "filter_post", 1.0f);
+    tick();
+    EXPECT_EQ (p.getFilterArea(), R (176, 40, 348, 280));
+    EXPECT_EQ (p.getDistortionArea(), R (2, 40, 174, 280));
+    EXPECT_TRUE (p.getRoutingSchema().isShowingPost());
+    check (176, 2);
+}
+
+TEST_F (EditorTest, SwitchedOffSectionsDim)
+{
+    auto& fc = panel().getFilterControls();
+    auto& dc = panel().getDistortionControls();
+
+    struct Case { const char* id; float value; float filterAlpha; float distortionAlpha; };
+    const Case cases[] = { { "filter_active", 0.0f, 0.5f, 1.0f }, { "distortion_active", 0.0f, 0.5f, 0.5f },
+                           { "filter_active", 1.0f, 1.0f, 0.5f }, { "distortion_active", 1.0f, 1.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        setPlain (*processor, c.id, c.value);
+        tick();
+        SCOPED_TRACE (std::string (c.id) + "=" + std::to_string (c.value));
+        for (auto* dimmed : std::initializer_list<juce::Component*> { fc.cutoffKnob.get(), fc.resonanceKnob.get(), fc.modDepthKnob.get(),
+                                                                      &fc.lfo.waveSelector, &fc.lfo.modeSelector,
+                                                                      panel().getFilterLabels().rateReadout.get(),
+                                                                      fc.mix.lpfGainKnob.get(), fc.mix.notchGainKnob.get() })
+            EXPECT_NEAR (dimmed->getAlpha(), c.filterAlpha, 0.01f);
+        for (auto* knob : { dc.driveKnob.get(), dc.shapeKnob.get(), dc.feedbackKnob.get() })
+            EXPECT_NEAR (knob->getAlpha(), c.distortionAlpha, 0.01f);
+
+        // Captions, the rate drag areas and the power buttons keep their alpha.
+        EXPECT_EQ (panel().getFilterLabels().cutCaption->getAlpha(), 1.0f);
+        EXPECT_EQ (fc.lfo.rateKnob->getAlpha(), 0.0f);
+        EXPECT_EQ (fc.mix.powerButton->getAlpha(), 1.0f);
+    }
+}
+
+TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
+{
+    auto& lfo = panel().getFilterControls().lfo;
+    auto& readout = *panel().getFilterLabels().rateReadout;
+
+    setPlain (*processor, "lfo_rate", 2.5f);
+    setPlain (*processor, "lfo_synced_rate", 11.0f);
+    setPlain (*processor, "lfo_high_rate", 440.0f);
+
+    struct Case { float sync, osc; juce::Component* visible; const char* text; };
+    const Case cases[] = {
+        { 0, 0, lfo.rateKnob.get(), "2.500 Hz" },
+        { 1, 0, lfo.syncedRateKnob.get(), "1/4" },
+        { 1, 1, lfo.highRateKnob.get(), "440 Hz" }, // OSC wins over SYNC
+        { 0, 1, lfo.highRateKnob.get(), "440 Hz" },
+    };
+
+    for (const auto& c : cases)
+    {
+        setPlain (*processor, "lfo_sync", c.sync);
+        setPlain (*processor, "lfo_high_rate_mode", c.osc);
+        tick();
+        for (auto* knob : { lfo.rateKnob.get(), lfo.syncedRateKnob.get(), lfo.highRateKnob.get() })
+            EXPECT_EQ (knob->isVisible(), knob == c.visible) << c.text;
+        EXPECT_EQ (readout.getText(), c.text);
+    }
+
+    // The wave selector follows automation.
+    setPlain (*processor, "lfo_wave", 4.0f);
+    tick();
+    EXPECT_EQ (lfo.waveSelector.getSelected(), 4);
+}
+
+TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
+{
+    writePreset ("Bass", 500.0f);
+    writePreset ("Lead", 1500.0f);
+    writePreset ("Pad", 3000.0f);
+
+    auto& label = *panel().getPresetBar().presetNameLabel;
+    tick();
+    EXPECT_EQ (label.getText(), "INIT");
+
+    const auto names = vorlane::getPresetNames();
+    processor->loadPresetByIndex (names, names.indexOf ("Pad"));
+    tick();
+    EXPECT_EQ (label.getText(), "Pad");
+    EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 3000.0f, 0.5f);
+
+    processor->selectNextPreset(); // wraps to the first
+    tick();
+    EXPECT_EQ (label.getText(), "Bass");
+
+    // Saving under a typed name: sanitised, kept in the folder, asks before replacing.
+    int asked = 0;
+    const auto refuse = [&] (const juce::String&) { ++asked; return false; };
+    const auto accept = [&] (const juce::String&) { ++asked; return true; };
+
+    auto& p = panel();
+    EXPECT_EQ (p.savePresetAs ("../../escape", refuse), vorlane::getPresetsFolder().getChildFile ("escape.vnpr"));
+    EXPECT_EQ (p.savePresetAs ("  ", refuse), juce::File());
+    EXPECT_EQ (p.savePresetAs ("Lead", refuse), juce::File());
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (p.savePresetAs ("Lead", accept), vorlane::getPresetsFolder().getChildFile ("Lead.vnpr"));
+    EXPECT_EQ (asked, 2);
+    tick();
+    EXPECT_EQ (label.getText(), "Lead");
+    EXPECT_FALSE (vorlane::getPresetsFolder().getParentDirectory().getChildFile ("escape.vnpr").exists());
+}
+
+TEST_F (EditorTest, RandomiserTouchesOnlyItsParametersAndUndoesStepByStep)
+{
+    setPlain (*processor, "out_gain", -12.0f);
+    setPlain (*processor, "dry_wet", 40.0f);
+    setPlain (*processor, "filter_post", 1.0f);
+    setPlain (*processor, "filter_active", 0.0f);
+    setPlain (*processor, "distortion_active", 0.0f);
+    processor->getTreeState().copyState();
+    processor->getUndoManager().clearUndoHistory();
+
+    const char* untouched[] = { "out_gain", "dry_wet", "filter_post", "filter_active", "distortion_active" };
+    std::map<std::string, float> before;
+    for (auto* id : untouched)
+        before[id] = normalised (id);
+
+    for (int seed = 1; seed <= 5; ++seed)
+    {
+        juce::Random r (seed);
+        panel().randomiseParameters (r);
+
+        int atMax = 0, atMin = 0;
+        for (auto* id : { "lpf_gain", "hpf_gain", "bpf_gain", "notch_gain" })
+        {
+            atMax += normalised (id) == 1.0f;
+            atMin += normalised (id) == 0.0f;
+        }
+        EXPECT_EQ (atMax, 1);
+        EXPECT_EQ (atMin, 3);
+        EXPECT_TRUE (normalised ("drive") <= 0.2f || normalised ("feedback") <= 0.2f);
+        for (auto* id : untouched)
+            EXPECT_EQ (normalised (id), before[id]) << id;
+    }
+
+    // Undo walks back one parameter at a time: the last change was "shape".
+    const float shapeNow = normalised ("shape");
+    const float waveNow = normalised ("lfo_wave");
+    processor->getUndoManager().undo();
+    EXPECT_NE (normalised ("shape"), shapeNow);
+    EXPECT_EQ (normalised ("lfo_wave"), waveNow);
+    processor->getUndoManager().undo();
+    EXPECT_NE (normalised ("lfo_wave"), waveNow);
+}
+
+TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
+{
+    setPlain (*processor, "filter_cutoff", 400.0f);
+    setPlain (*processor, "drive", 70.0f);
+    panel().handleConfigMenuResult (vorlane::MainComponent::initialiseItem);
+    for (auto* parameter : processor->getParameters())
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
+
+    // The menu: items in order, the tick, the disabled version line.
+    auto menu = panel().fillConfigMenu();
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        texts.add (item.text);
+        if (item.text == "ENABLE ANIMATIONS")
+            EXPECT_TRUE (item.isTicked);
+        if (item.itemID == -10)
+        {
+            EXPECT_EQ (item.text, "VORLANE V 1.5.0");
+            EXPECT_FALSE (item.isEnabled);
+        }
+    }
+    EXPECT_EQ (texts.joinIntoString ("|"), "UNDO|REDO|INITIALIZE PARAMETERS|SAVE CURRENT STATE AS DEFAULT|MIDI MAP|"
+                                           "ENABLE ANIMATIONS|OPEN PRESETS DIRECTORY|SHOW PREFERENCES FILE|VORLANE V 1.5.0");
+
+    // Animations off: stored at once, and the level display is no longer painted.
+    processor->inputLevel = 1.0f;
+    processor->outputLevel = 1.0f;
+    const auto levelArea = panel().getLayout().levelDisplayArea();
+    const auto markColour = [&]
+    {
+        auto image = panel().createComponentSnapshot (panel().getLocalBounds());
+        return image.getPixelAt (levelArea.getCentreX(), levelArea.getCentreY());
+    };
+    EXPECT_GT (markColour().getRed(), 150); // the violet cross
+
+    panel().handleConfigMenuResult (vorlane::MainComponent::animationsItem);
+    EXPECT_FALSE (processor->animationsEnabled);
+    EXPECT_LT (markColour().getRed(), 60);
+    EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
+}
+
+TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
+{
+    editor->setSize (1400, 800);
+    EXPECT_FLOAT_EQ (panel().getTransform().mat00, 2.0f);
+    EXPECT_FLOAT_EQ (panel().getTransform().mat11, 2.0f);
+
+    // A click at the drawn position of a control reaches that control.
+    auto& cutoff = *panel().getFilterControls().cutoffKnob;
+    const auto drawnCentre = cutoff.getBounds().getCentre() * 2;
+    EXPECT_EQ (editor->getComponentAt (drawnCentre), &cutoff);
+    auto& dice = *panel().getPresetBar().randomButton;
+    EXPECT_EQ (editor->getComponentAt (dice.getBounds().getCentre() * 2), &dice);
+
+    // The constrainer keeps the proportion and the minimum width.
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.75);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 87);
+
+    editor->setSize (1050, 600);
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1050);
+    EXPECT_EQ (editor->getHeight(), 600);
+
+    // A mis-proportioned stored size is used as it is; an impossible one is not.
+    struct Case { int w, h, expectedW, expectedH; };
+    const Case cases[] = { { 700, 300, 700, 300 }, { 0, 400, 700, 400 }, { -50, -20, 700, 400 }, { 100000, 60000, 700, 400 } };
+    for (const auto& c : cases)
+    {
+        closeEditor();
+        processor->getPreferences()->setValue ("editor_width", c.w);
+        processor->getPreferences()->setValue ("editor_height", c.h);
+        openEditor();
+        EXPECT_EQ (editor->getWidth(), c.expectedW) << c.w << "x" << c.h;
+        EXPECT_EQ (editor->getHeight(), c.expectedH) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F (EditorTest, EditorsComeAndGoWhileAudioRuns)
+{
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.05f));
+            processor->processBlock (buffer, midi);
+        }
+    });
+
+    for (int i = 0; i < 6; ++i)
+    {
+        closeEditor();
+        openEditor();
+        editor->setSize (700 + 70 * i, 400 + 40 * i);
+        for (int t = 0; t < 3; ++t)
+            tick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    running = false;
+    audio.join();
+    closeEditor();
+
+    // No editor left the process-wide look pointing at a destroyed object.
+    EXPECT_EQ (dynamic_cast<hlvn::gui::HalvernAudioLook*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
+}
+
+TEST_F (EditorTest, ControlsHaveAccessibleTitles)
+{
+    auto& p = panel();
+    tick();
+    auto* handler = p.getFilterControls().cutoffKnob->getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getTitle(), "Cutoff");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "11000 Hz");
+
+    for (auto* c : std::initializer_list<juce::Component*> { p.getDistortionControls().powerButton.get(),
+                                                             p.getOutputControls().routingButton.get(),
+                                                             &p.getFilterControls().lfo.waveSelector,
+                                                             &p.getFilterControls().lfo.modeSelector,
+                                                             p.getPresetBar().presetNameButton.get(),
+                                                             p.getPresetBar().randomButton.get(),
+                                                             &p.getConfigButton() })
+        EXPECT_TRUE (c->getTitle().isNotEmpty()) << c->getComponentID();
+    EXPECT_EQ (p.getPresetBar().presetNameButton->getTitle(), "Preset: INIT");
+}
+
+/** Not a check: writes the pictures of the editor for the documentation when
+    VORLANE_WRITE_DOCS is set. */
+TEST_F (EditorTest, WritesDocumentationPictures)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VORLANE_WRITE_DOCS", {}).isEmpty())
+        GTEST_SKIP();
+
+    setPlain (*processor, "filter_cutoff", 1800.0f);
+    setPlain (*processor, "filter_resonance", 45.0f);
+    setPlain (*processor, "filter_cutoff_mod_depth", 60.0f);
+    setPlain (*processor, "hpf_gain", -18.0f);
+    setPlain (*processor, "drive", 55.0f);
+    setPlain (*processor, "feedback", 20.0f);
+    setPlain (*processor, "dry_wet", 85.0f);
+    processor->setCurrentPresetName ("Typical");
+    processor->inputLevel = 0.7f;
+    processor->outputLevel = 0.6f;
+
+    editor->setSize (1400, 800);
+    const auto write = [&] (const char* name)
+    {
+        tick();
+        juce::File (VORLANE_DOCS_DIR).createDirectory();
+        const auto file = juce::File (VORLANE_DOCS_DIR).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
+    };
+    write ("editor.png");
+    setPlain (*processor, "filter_post", 1.0f);
+    write ("editor-post.png");
+}
+
+} // namespace
