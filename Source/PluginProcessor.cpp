@@ -32,6 +32,8 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()
 {
+    stateCommitter.cancelPendingUpdate();
+
     if (preferences != nullptr)
         preferences->saveIfNeeded();
 }
