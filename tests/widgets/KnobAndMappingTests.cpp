@@ -98,6 +98,17 @@ TEST_F (KnobFixture, AltClickWithIdOpensTheMenuWithoutMovingOrDragging)
     knob->mouseDrag (drag);
     knob->mouseUp (drag);
     EXPECT_EQ (knob->getValue(), before);
+
+    // A right-press is an ordinary drag: no menu, and dragging up raises the value.
+    const juce::ModifierKeys rightClick { juce::ModifierKeys::rightButtonModifier };
+    MenuResponder responder (0);
+    knob->mouseDown (mouseDownEvent (*knob, rightClick));
+    auto rightDrag = mouseDownEvent (*knob, rightClick).withNewPosition (juce::Point<float> (23.0f, -77.0f));
+    knob->mouseDrag (rightDrag);
+    knob->mouseUp (rightDrag);
+    pumpMessages();
+    EXPECT_FALSE (responder.menuAppeared);
+    EXPECT_GT (cutoff.getValue(), parameterBefore + 0.3f);
 }
 
 TEST_F (KnobFixture, AltClickWithoutIdIsASliderClickThatReturnsToTheDefault)
