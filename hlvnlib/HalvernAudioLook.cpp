@@ -10,6 +10,11 @@ HalvernAudioLook::HalvernAudioLook()
       typeface (juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoMedium_ttf,
                                                          (size_t) BinaryData::RobotoMedium_ttfSize))
 {
+    // Fonts resolved earlier (by another look) stay cached by name and style;
+    // drop them so that every font resolves to this look's typeface once it
+    // is the default look.
+    juce::Typeface::clearTypefaceCache();
+
     const juce::Colour white (0xffffffff);
     const juce::Colour transparentWhite (0x00ffffff);
 

@@ -258,6 +258,14 @@ TEST (Scrollbar, SlotInsetOnlyFrom16PixelsAndThumbOneFurther)
 
 TEST (Typeface, EveryFontRequestGetsTheEmbeddedRobotoMedium)
 {
+    // Fonts already resolved by the framework's own look must not stick.
+    const auto freshFonts = [] {
+        return std::vector<juce::Font> { juce::Font (16.0f, juce::Font::bold), juce::Font (16.0f, juce::Font::italic),
+                                         juce::Font ("Liberation Mono", 16.0f, juce::Font::plain) };
+    };
+    for (auto& font : freshFonts())
+        font.getTypefacePtr();
+
     hlvn::gui::HalvernAudioLook look;
     ASSERT_NE (look.typeface, nullptr);
     EXPECT_EQ (look.typeface->getName(), "Roboto");
@@ -272,7 +280,7 @@ TEST (Typeface, EveryFontRequestGetsTheEmbeddedRobotoMedium)
 
     // Installed as the default look, it serves the text every widget draws.
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    EXPECT_EQ (juce::Font (16.0f, juce::Font::bold).getTypefacePtr()->getName(), "Roboto");
-    EXPECT_EQ (juce::Font (16.0f, juce::Font::italic).getTypefacePtr()->getStyle(), "Medium");
+    for (auto& font : freshFonts())
+        EXPECT_EQ (font.getTypefacePtr(), look.typeface) << font.getTypefaceName();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
