@@ -142,23 +142,45 @@ TEST_F (KnobFixture, MenuRequestsReachTheMappingEngine)
     EXPECT_EQ (boundController (mapper, "filter_cutoff"), -2);
 }
 
-TEST_F (KnobFixture, ButtonAltClickOpensTheMenuWithoutToggling)
+TEST_F (KnobFixture, ButtonClickTogglesAltClickOpensTheMenuInstead)
 {
+    // The button sits in a real window and gets its clicks from the window.
     hlvnlib::HlvnButton button;
     button.setClickingTogglesState (true);
     button.setBounds (0, 0, 155, 12);
     button.paramID = "filter_post";
     button.addChangeListener (&manager);
+    button.addToDesktop (0);
+    button.setVisible (true);
+    auto* peer = button.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto click = [&] (juce::ModifierKeys mods) {
+        // The framework takes keyboard modifiers from its global state.
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
+        const juce::Point<float> pos (20.0f, 6.0f);
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, mods.withoutMouseButtons(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 20);
+        pumpMessages();
+        juce::ModifierKeys::currentModifiers = {};
+    };
+
+    click (plainClick);
+    EXPECT_TRUE (button.getToggleState());
+
     processor.getCCMapper().processMidi (controlChange (64, 0), processor.getTreeState());
-
     MenuResponder responder (hlvnlib::MIDITarget::assignItem);
-    button.mouseDown (mouseDownEvent (button, altClick));
-    static_cast<juce::Component&> (button).mouseUp (mouseDownEvent (button, altClick));
-    pumpMessages();
-
+    click (altClick);
     EXPECT_TRUE (responder.menuAppeared);
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_TRUE (button.getToggleState());
     EXPECT_EQ (boundController (processor.getCCMapper(), "filter_post"), 64);
+
+    click (plainClick);
+    EXPECT_FALSE (button.getToggleState());
+    button.removeFromDesktop();
 }
 
 TEST_F (KnobFixture, PendingAssignIsHandledBeforeClearOnePerNotification)
