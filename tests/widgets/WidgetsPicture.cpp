@@ -17,7 +17,7 @@ namespace
 class WidgetBoard : public juce::Component
 {
 public:
-    static constexpr int boardWidth = 760, boardHeight = 540;
+    static constexpr int boardWidth = 760, boardHeight = 660;
 
     explicit WidgetBoard (VorlaneAudioProcessor& processor)
     {
@@ -210,6 +210,47 @@ public:
             caption (filters[i], 36 + i * 86, 494, 60);
 
         panel ({ 408, 420, 332, 100 }, "LOGOS", p.lightGrey);
+
+        // The Alt-click menu of a mappable control, second item under the mouse.
+        panel ({ 20, 534, 372, 106 }, "CC MENU  (ALT-CLICK)", p.lightGrey);
+        {
+            const juce::PopupMenu::Options options;
+            const juce::String items[] { "ASSIGN TO LAST CC", "CLEAR CC MAPPING" };
+            int itemWidth = 0, itemHeight = 0;
+            look->getIdealPopupMenuItemSizeWithOptions (items[0], false, -1, itemWidth, itemHeight, options);
+            const auto border = look->getPopupMenuBorderSizeWithOptions (options);
+            const juce::Rectangle<int> menu (124, 562, itemWidth + 2 * border, 2 * itemHeight + 2 * border);
+
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (menu);
+            g.setOrigin (menu.getPosition());
+            look->drawPopupMenuBackgroundWithOptions (g, menu.getWidth(), menu.getHeight(), options);
+
+            for (int i = 0; i < 2; ++i)
+            {
+                juce::PopupMenu::Item item (items[i]);
+                item.itemID = i + 1;
+                look->drawPopupMenuItemWithOptions (g, { border, border + i * itemHeight, itemWidth, itemHeight },
+                                                    i == 1, item, options);
+            }
+        }
+
+        // Scrollbars of lists and viewports, vertical and horizontal.
+        panel ({ 408, 534, 332, 106 }, "SCROLLBARS", p.lightGrey);
+        {
+            juce::ScrollBar vertical (true);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (440, 560, 16, 70);
+            g.setOrigin (440, 560);
+            look->drawScrollbar (g, vertical, 0, 0, 16, 70, true, 14, 30, false, false);
+        }
+        {
+            juce::ScrollBar horizontal (false);
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (490, 588, 220, 16);
+            g.setOrigin (490, 588);
+            look->drawScrollbar (g, horizontal, 0, 0, 220, 16, false, 60, 90, false, false);
+        }
     }
 
     std::unique_ptr<hlvn::gui::HalvernAudioLook> look;
