@@ -33,6 +33,8 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()
 {
+    stateCommitter.cancelPendingUpdate();
+
     if (preferences != nullptr)
         preferences->saveIfNeeded();
 }

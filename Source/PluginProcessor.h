@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
+#include "PresetLibrary.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
 #include "dsp/LinearRamp.h"
@@ -85,11 +86,20 @@ public:
     //==============================================================================
     // Preset library.
     void loadStartupPreset (const juce::String& fallbackName);
+    void loadPresetByIndex (const juce::StringArray& names, int index);
+    void selectPreviousPreset();
+    void selectNextPreset();
+    void saveCurrentStateAsDefault();
+    /** Saves the current parameter state as a preset file (the preset bar's save). */
+    juce::Result saveCurrentStateAsPreset (const juce::File& file);
+    void revealPresetsFolder();
+    juce::String getCurrentPresetName() const;
 
     //==============================================================================
     // Program change: the audio-thread pass and the editor's poll.
     void handleProgramChange (const juce::MidiBuffer& midi);
     void pollPendingProgramChange();
+    static juce::File getProgramFile (const juce::StringArray& programList, int program);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
@@ -135,6 +145,15 @@ private:
     void createPresetFolders();
     void buildProgramList();
     void openPreferences();
+
+    // State-tree access from any thread; see StateDocument.cpp.
+    class StateAccess;
+    bool loadDocumentFile (const juce::File& file);
+    void prepareDocument (juce::ValueTree& document);
+    void applyDocumentValues (const juce::ValueTree& document);
+    void loadProgramOnAudioThread (const juce::File& file);
+    void commitPendingProgramState();
+    void discardPendingProgramState();
 
     void readBlockSettings() noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
@@ -182,6 +201,23 @@ private:
     int maxBlockSize = 512;
 
     std::unique_ptr<juce::PropertiesFile> preferences;
+
+    // Guards the state tree and the current preset name between the message
+    // thread and a host's state calls (taken after the message manager lock).
+    juce::CriticalSection stateLock;
+    const bool hostIsAbletonLive = juce::PluginHostType().isAbletonLive();
+
+    // A program's document loaded on the audio thread, waiting to become the
+    // state tree on the message thread (its values already apply).
+    juce::SpinLock pendingStateLock;
+    juce::ValueTree pendingProgramState;
+    struct StateCommitter : juce::AsyncUpdater
+    {
+        explicit StateCommitter (VorlaneAudioProcessor& p) : processor (p) {}
+        void handleAsyncUpdate() override { processor.commitPendingProgramState(); }
+        VorlaneAudioProcessor& processor;
+    };
+    StateCommitter stateCommitter { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessor)
 };

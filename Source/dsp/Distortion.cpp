@@ -1,4 +1,5 @@
 #include "Distortion.h"
+#include "PortableMath.h"
 
 #include <cmath>
 
@@ -23,12 +24,12 @@ void Distortion::process (float* samples, int n, const float* drive, const float
 
         const float q0 = static_cast<float> (u0) * gain;
         const float q1 = static_cast<float> (u1) * gain;
-        const float t0 = std::tanh (q0);
-        const float t1 = std::tanh (q1);
+        const float t0 = portableTanh (q0);
+        const float t1 = portableTanh (q1);
 
-        const float w0 = (std::sin (q0) - t0) * s + t0;
+        const float w0 = (portableSin (q0) - t0) * s + t0;
         const double y = downSampler.process (static_cast<double> (w0));
-        const float w1 = (std::sin (q1) - t1) * s + t1;
+        const float w1 = (portableSin (q1) - t1) * s + t1;
         downSampler.process (static_cast<double> (w1));
 
         const auto out = static_cast<float> (y);

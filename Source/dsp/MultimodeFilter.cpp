@@ -1,4 +1,5 @@
 #include "MultimodeFilter.h"
+#include "PortableMath.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void MultimodeFilter::process (float* samples, int n, int channel, const FilterI
 
         const float hp = (x - s1 * k - s2) * h;
         const float v = gf * hp;
-        const float bp = std::tanh ((s1 + v) * bandSaturationGain);
+        const float bp = portableTanh ((s1 + v) * bandSaturationGain);
         s1 = bp + v;
         const float u = gf * bp;
         const float lp = s2 + u;

@@ -1,0 +1,214 @@
+// The host document (save and restore), the legacy synced-rate conversion and
+// the shared rules every document load follows.
+//
+// Threads and the state tree
+// --------------------------
+// The parameter container's state tree is read and written by JUCE on the
+// message thread (the container's flush timer, attachments, undo/redo). So:
+//
+//  * Every tree access of ours runs under StateAccess: on the message thread
+//    that is just `stateLock`; on any other thread (a host's state calls) the
+//    message manager is locked first, so JUCE's own message-thread users are
+//    held off while we read or replace the tree.
+//  * The audio thread never touches the tree. A program change without an
+//    editor (ProgramChange.cpp) parses its file on the audio thread and sets
+//    the parameters at once, so the same block plays the new values, then
+//    leaves the parsed tree in `pendingProgramState`; the message thread makes
+//    it the state tree (commitPendingProgramState). Anything that reads or
+//    replaces the tree commits or discards that pending tree first, so the
+//    host never saves a document older than what it hears.
+#include "StateAccess.h"
+
+namespace
+{
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier mapTag { "Vorlane_MIDI_MAP" };
+
+    /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
+    constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
+
+}
+
+void VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)
+{
+    vorlane::prepareDocument (document, parameters);
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const StateAccess access (*this);
+    commitPendingProgramState();
+
+    parameters.state.setProperty (extendedSyncProperty, 1, nullptr);
+
+    // The copy is taken after the container has written its latest parameter
+    // values into the tree, so the document holds what is playing (a synced
+    // rate converted a moment ago is already the extended index the marker
+    // promises).
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    if (auto map = ccMapper.createXml())
+        xml->addChildElement (map.release());
+
+    xml->createNewChildElement (presetNameProperty.toString())->setAttribute (presetNameProperty, currentPresetName);
+
+    copyXmlToBinary (*xml, destData);
+    DBG ("State saved " << parameters.state.toXmlString());
+}
+
+void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const StateAccess access (*this);
+
+    parameters.state.removeProperty (extendedSyncProperty, nullptr);
+
+    // The framing check of getXmlFromBinary, done here first so that the
+    // text can be vetted before the recursive parser sees it.
+    if (data == nullptr || sizeInBytes <= 8
+        || juce::ByteOrder::littleEndianInt (data) != juce::ByteOrder::littleEndianInt ("VC2!"))
+        return;
+
+    const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (statedLength <= 0)
+        return;
+
+    auto xml = vorlane::parseXmlSafely (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                                      juce::jmin (sizeInBytes - 8, statedLength)));
+    if (xml == nullptr)
+        return;
+
+    if (auto* map = xml->getChildByName (mapTag))
+    {
+        xml->removeChildElement (map, false);
+        const std::unique_ptr<juce::XmlElement> owned (map);
+        ccMapper.loadMap (*owned);
+    }
+
+    if (auto* name = xml->getChildByName (presetNameProperty))
+    {
+        currentPresetName = name->getStringAttribute (presetNameProperty);
+        xml->removeChildElement (name, true);
+    }
+
+    auto document = juce::ValueTree::fromXml (*xml);
+    prepareDocument (document);
+
+    parameters.state = document;
+    discardPendingProgramState();
+    DBG ("State loaded " << parameters.state.toXmlString());
+
+    if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
+        convertLegacySyncedRate();
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::convertLegacySyncedRate()
+{
+    auto* param = parameters.getParameter (parameterIDs[(size_t) vorlane::lfoSyncedRate]);
+    if (param == nullptr)
+        return;
+
+    int index = juce::roundToInt (param->convertFrom0to1 (param->getValue()));
+
+    if (juce::isPositiveAndBelow (index, (int) std::size (legacyToExtended)))
+        index = legacyToExtended[index];
+
+    const float normalised = param->convertTo0to1 ((float) index);
+
+    if (hostIsAbletonLive)
+    {
+        param->setValueNotifyingHost (normalised);
+        return;
+    }
+
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (normalised);
+    param->endChangeGesture();
+}
+
+//==============================================================================
+// Loads shared by presets, start-up and program change. One rule for all of
+// them: a document without Extended_Sync="1" holds legacy synced-rate indices
+// and is converted, however it was loaded.
+bool VorlaneAudioProcessor::loadDocumentFile (const juce::File& file)
+{
+    parameters.state.removeProperty (extendedSyncProperty, nullptr);
+
+    if (vorlane::loadPresetFile (file, parameters).failed())
+        return false;
+
+    discardPendingProgramState();
+
+    if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
+        convertLegacySyncedRate();
+
+    return true;
+}
+
+void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document)
+{
+    // What assigning the document to the container would do to the parameters:
+    // a PARAM child sets its parameter (the last one wins, as in the container),
+    // one without "value" sets the default, parameters without a child keep
+    // their value.
+    for (const auto& id : parameterIDs)
+    {
+        juce::ValueTree match;
+
+        for (const auto& child : document)
+            if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
+                match = child;
+
+        if (! match.isValid())
+            continue;
+
+        auto* param = parameters.getParameter (id);
+        const float defaultValue = param->convertFrom0to1 (param->getDefaultValue());
+        const float value = static_cast<float> (match.getProperty (valueProperty, defaultValue));
+
+        if (value != param->convertFrom0to1 (param->getValue()))
+            param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+}
+
+void VorlaneAudioProcessor::commitPendingProgramState()
+{
+    juce::ValueTree document;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (pendingStateLock);
+        std::swap (document, pendingProgramState);
+    }
+
+    if (! document.isValid())
+        return;
+
+    const StateAccess access (*this);
+
+    // The parameters already hold the program's values, and may have moved
+    // since (automation, controllers). Give the document their current values
+    // so that installing it changes no parameter; the container's flush would
+    // write the same values a moment later anyway.
+    for (auto child : document)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        if (auto* param = parameters.getParameter (child.getProperty (idProperty).toString()))
+            child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
+    }
+
+    parameters.state = document;
+}
+
+void VorlaneAudioProcessor::discardPendingProgramState()
+{
+    juce::ValueTree dropped;
+    const juce::SpinLock::ScopedLockType sl (pendingStateLock);
+    std::swap (dropped, pendingProgramState);
+}

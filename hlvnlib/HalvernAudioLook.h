@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace hlvn::gui
+{
+
+/** The house palette: thirteen opaque colours. */
+struct Palette
+{
+    juce::Colour blue { 0xff1c91ab };
+    juce::Colour green { 0xff199143 };
+    juce::Colour yellow { 0xffccb51f };
+    juce::Colour red { 0xffd8504d };
+    juce::Colour orange { 0xffc67624 };
+    juce::Colour lime { 0xff96ca30 };
+    juce::Colour mint { 0xff4bc89a };
+    juce::Colour pink { 0xffdd42c2 };
+    juce::Colour violet { 0xff9731c2 };
+    juce::Colour outlineGrey { 0xff303030 };
+    juce::Colour lightGrey { 0xffbdbdbd };
+    juce::Colour darkGrey { 0xff232323 };
+    juce::Colour darkestGrey { 0xff191919 };
+};
+
+/** The look of every Halvern Audio editor: dark grey menus and lists, one
+    embedded typeface for all text, and layered vector knobs. */
+class HalvernAudioLook : public juce::LookAndFeel_V4
+{
+public:
+    HalvernAudioLook();
+    ~HalvernAudioLook() override;
+
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool isMouseOverButton, bool isButtonDown) override;
+
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                        bool isMouseOver, bool isMouseDown) override;
+
+    juce::Typeface::Ptr typeface;
+    const Palette palette;
+
+    /** The knob's two layers, owned by the look; set by the owner after construction. */
+    std::unique_ptr<juce::Drawable> knobBack;
+    std::unique_ptr<juce::Drawable> knobFront;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvernAudioLook)
+};
+
+/** A centred, transparent, non-editable caption in light grey at height 10. */
+std::unique_ptr<juce::Label> makeLabel (const juce::String& text);
+
+} // namespace hlvn::gui

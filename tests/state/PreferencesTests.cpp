@@ -1,0 +1,88 @@
+#include "StateTestSupport.h"
+
+#include "Preferences.h"
+
+namespace
+{
+
+using namespace vorlane::test;
+
+using Preferences = UserFolders;
+
+TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
+{
+    VorlaneAudioProcessor p;
+    ASSERT_NE (p.getPreferences(), nullptr);
+    EXPECT_EQ (p.getPreferences()->getFile(), preferencesFile());
+    EXPECT_TRUE (p.animationsEnabled);
+    EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
+    EXPECT_FALSE (preferencesFile().exists()); // nothing changed, nothing written
+}
+
+TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
+{
+    {
+        VorlaneAudioProcessor p;
+        p.getPreferences()->setValue ("Animations_Enabled", false);
+
+        auto* mm = juce::MessageManager::getInstance();
+        mm->runDispatchLoopUntil (2500);
+        EXPECT_FALSE (preferencesFile().exists());
+        mm->runDispatchLoopUntil (1000);
+        EXPECT_TRUE (preferencesFile().exists());
+
+        p.getPreferences()->setValue ("editor_width", 1050);
+        p.getPreferences()->setValue ("editor_height", 600);
+    }
+
+    auto xml = juce::parseXML (preferencesFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+
+    VorlaneAudioProcessor next;
+    EXPECT_FALSE (next.animationsEnabled);
+    EXPECT_EQ (vorlane::preferences::readEditorSize (next.getPreferences()), juce::Point<int> (1050, 600));
+}
+
+TEST_F (Preferences, DamagedFilesFallBackToDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String content;
+        bool animations;
+        juce::Point<int> size;
+    };
+
+    const auto file = [] (const char* width, const char* height, const char* animations)
+    {
+        return juce::String ("<PROPERTIES><VALUE name=\"editor_width\" val=\"") + width
+             + "\"/><VALUE name=\"editor_height\" val=\"" + height
+             + "\"/><VALUE name=\"Animations_Enabled\" val=\"" + animations + "\"/></PROPERTIES>";
+    };
+
+    const Case cases[] = {
+        { "not XML", "\x01\x02 garbage <<<", true, { 700, 400 } },
+        { "foreign XML", "<html><body/></html>", true, { 700, 400 } },
+        { "truncated", "<PROPERTIES><VALUE name=\"editor_width\" val=\"9", true, { 700, 400 } },
+        { "sensible", file ("1050", "600", "0"), false, { 1050, 600 } },
+        { "negative", file ("-700", "-400", "1"), true, { 700, 400 } },
+        { "zero height", file ("700", "0", "1"), true, { 700, 400 } },
+        { "below the minimum width", file ("20", "11", "1"), true, { 700, 400 } },
+        { "absurdly large", file ("2000000000", "1000000000", "1"), true, { 700, 400 } },
+        { "not numbers", file ("wide", "tall", "maybe"), false, { 700, 400 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        preferencesFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (preferencesFile().replaceWithText (c.content));
+
+        VorlaneAudioProcessor p;
+        EXPECT_EQ (p.animationsEnabled, c.animations);
+        EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), c.size);
+    }
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "StateTestSupport.h"
+
+#include <thread>
+
+namespace
+{
+
+using namespace vorlane::test;
+using juce::MidiMessage;
+
+struct ProgramChange : UserFolders
+{
+    ProgramChange()
+    {
+        writePreset (programFolder().getChildFile ("1 Lead.vnpr"), { { "drive", 10 }, { "feedback", 10 } });
+        writePreset (programFolder().getChildFile ("2 Pad.vnpr"), { { "drive", 20 }, { "feedback", 20 } });
+        writePreset (programFolder().getChildFile ("10 Bass.vnpr"), { { "drive", 30 }, { "feedback", 30 }, { "lfo_synced_rate", 5 } }, {});
+    }
+
+    static void program (VorlaneAudioProcessor& p, std::initializer_list<int> numbers, int channel = 1)
+    {
+        juce::MidiBuffer events;
+        for (int n : numbers)
+            events.addEvent (MidiMessage::programChange (channel, n), 0);
+        runBlock (p, events);
+    }
+};
+
+TEST_F (ProgramChange, ProgramNumbersFollowTheFolderInNaturalOrder)
+{
+    VorlaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p.programFiles, juce::StringArray ({ "1 Lead.vnpr", "2 Pad.vnpr", "10 Bass.vnpr" }));
+
+    const std::pair<int, float> cases[] = { { 1, 20 }, { 0, 10 }, { 2, 30 }, { 3, 30 }, { 127, 30 } };
+
+    for (const auto& [number, drive] : cases)
+    {
+        SCOPED_TRACE (number);
+        program (p, { number });
+        EXPECT_EQ (plain (p, "drive"), drive);
+    }
+
+    // Without an editor the name stays; the legacy file was converted.
+    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
+    EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f);
+}
+
+TEST_F (ProgramChange, LastOfABlockWinsOnAnyChannelAndAppliesToThatBlock)
+{
+    VorlaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    for (int channel : { 1, 7, 16 })
+    {
+        SCOPED_TRACE (channel);
+        program (p, { 2, 0 }, channel);
+        EXPECT_EQ (plain (p, "drive"), 10.0f);
+        EXPECT_FLOAT_EQ (p.getBlockSettings().feedback, 0.1f);
+        program (p, { 0, 2 }, channel);
+        EXPECT_EQ (plain (p, "drive"), 30.0f);
+
+        // The block that carried the change already played the new values.
+        EXPECT_EQ (p.getBlockSettings().lfoSyncedRate, 8);
+        EXPECT_FLOAT_EQ (p.getBlockSettings().feedback, 0.3f);
+    }
+}
+
+TEST_F (ProgramChange, ListIsFixedAtConstruction)
+{
+    VorlaneAudioProcessor p;
+    writePreset (programFolder().getChildFile ("0 New.vnpr"), { { "drive", 99 } });
+
+    program (p, { 0 });
+    EXPECT_EQ (plain (p, "drive"), 10.0f); // still "1 Lead"
+    program (p, { 3 });
+    EXPECT_EQ (plain (p, "drive"), 10.0f);
+
+    VorlaneAudioProcessor later;
+    program (later, { 0 });
+    EXPECT_EQ (plain (later, "drive"), 99.0f);
+}
+
+TEST_F (ProgramChange, EmptyOrMissingFolderDoesNothing)
+{
+    for (bool removeFolder : { false, true })
+    {
+        programFolder().deleteRecursively();
+        if (! removeFolder)
+            programFolder().createDirectory();
+
+        VorlaneAudioProcessor p;
+        setPlain (p, "drive", 55.0f);
+        program (p, { 0 });
+        EXPECT_EQ (plain (p, "drive"), 55.0f);
+    }
+}
+
+TEST_F (ProgramChange, DeletedFileOrUnreadableFileChangesNothing)
+{
+    VorlaneAudioProcessor p;
+    setPlain (p, "drive", 55.0f);
+
+    programFolder().getChildFile ("1 Lead.vnpr").deleteFile();
+    programFolder().getChildFile ("2 Pad.vnpr").replaceWithText ("garbage");
+
+    program (p, { 0 });
+    program (p, { 1 });
+    EXPECT_EQ (plain (p, "drive"), 55.0f);
+}
+
+TEST_F (ProgramChange, WithAnEditorTheEditorLoadsItAndShowsTheName)
+{
+    VorlaneAudioProcessor p;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (p.getActiveEditor(), nullptr);
+
+    program (p, { 1, 2 });
+    EXPECT_TRUE (p.programChangePending.load());
+    EXPECT_EQ (p.pendingProgram.load(), 2);
+    EXPECT_EQ (plain (p, "drive"), 0.0f); // nothing yet
+
+    p.pollPendingProgramChange();
+    EXPECT_FALSE (p.programChangePending.load());
+    EXPECT_EQ (plain (p, "drive"), 30.0f);
+    EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
+    EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f); // same rule as every other load
+
+    // Out of range: the flag is lowered, nothing else happens.
+    program (p, { 9 });
+    p.pollPendingProgramChange();
+    EXPECT_FALSE (p.programChangePending.load());
+    EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
+
+    // A change still waiting when the editor closes is taken by the next one.
+    program (p, { 0 });
+    editor.reset();
+    p.pollPendingProgramChange();
+    EXPECT_EQ (p.getCurrentPresetName(), "1 Lead");
+}
+
+TEST_F (ProgramChange, AudioThreadLoadReachesTheStateTreeAndTheHostDocument)
+{
+    VorlaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+
+    // A real audio thread: the message thread is not the one processing.
+    std::thread audio ([&p] { program (p, { 2 }); });
+    audio.join();
+
+    EXPECT_EQ (plain (p, "drive"), 30.0f);
+
+    // A host save before the message thread got round to it already has it...
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    auto xml = decode (block);
+    ASSERT_NE (xml, nullptr);
+    auto* drive = xml->getChildByAttribute ("id", "drive");
+    ASSERT_NE (drive, nullptr);
+    EXPECT_EQ (drive->getDoubleAttribute ("value"), 30.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "lfo_synced_rate")->getDoubleAttribute ("value"), 8.0);
+
+    // ...and so does the live tree once messages have run.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ ((float) p.getTreeState().state.getChildWithProperty ("id", "drive").getProperty ("value"), 30.0f);
+}
+
+} // namespace

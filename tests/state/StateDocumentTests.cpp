@@ -1,0 +1,270 @@
+#include "StateTestSupport.h"
+
+namespace
+{
+
+using namespace vorlane::test;
+
+struct StateDocument : UserFolders
+{
+    /** Loads a document into a fresh processor and returns the synced rate. */
+    static float syncedRateAfterLoading (const juce::String& xml)
+    {
+        VorlaneAudioProcessor p;
+        const auto block = stateBlock (xml);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        return plain (p, "lfo_synced_rate");
+    }
+};
+
+TEST_F (StateDocument, FreshInstanceWritesTheFullDocument)
+{
+    VorlaneAudioProcessor p;
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    auto xml = decode (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Vorlane");
+    EXPECT_EQ (xml->getStringAttribute ("Extended_Sync"), "1");
+    ASSERT_EQ (xml->getNumChildElements(), 23);
+
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ (xml->getChildElement (i)->getTagName(), "PARAM");
+
+    EXPECT_EQ (xml->getChildElement (21)->getTagName(), "Vorlane_MIDI_MAP");
+    EXPECT_EQ (xml->getChildElement (21)->getNumChildElements(), 0);
+    EXPECT_EQ (xml->getChildElement (22)->getTagName(), "Preset_Name");
+    EXPECT_EQ (xml->getChildElement (22)->getStringAttribute ("Preset_Name"), "INIT");
+}
+
+TEST_F (StateDocument, RoundTripRestoresEverythingWithoutConverting)
+{
+    VorlaneAudioProcessor a;
+    setPlain (a, "filter_cutoff", 1234.0f);
+    setPlain (a, "lpf_gain", -12.5f);
+    setPlain (a, "lfo_wave", 6.0f);
+    setPlain (a, "lfo_synced_rate", 5.0f); // would become 8 if converted
+    setPlain (a, "filter_post", 1.0f);
+    a.getCCMapper().processMidi (midi ({ juce::MidiMessage::controllerEvent (1, 74, 1) }), a.getTreeState());
+    a.getCCMapper().assignLastCC ("filter_cutoff");
+    a.currentPresetName = "My Sound";
+
+    juce::MemoryBlock block;
+    a.getStateInformation (block);
+
+    VorlaneAudioProcessor b;
+    b.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (const auto& id : a.parameterIDs)
+        EXPECT_EQ (plain (b, id), plain (a, id)) << id;
+
+    EXPECT_TRUE (b.getCCMapper().createXml()->isEquivalentTo (a.getCCMapper().createXml().get(), false));
+    EXPECT_EQ (b.getCurrentPresetName(), "My Sound");
+
+    // And once more: the second document equals the first.
+    juce::MemoryBlock again;
+    b.getStateInformation (again);
+    EXPECT_TRUE (decode (again)->isEquivalentTo (decode (block).get(), false));
+}
+
+TEST_F (StateDocument, LegacyDocumentsHaveTheirSyncedRateConverted)
+{
+    struct Case
+    {
+        const char* marker; // empty: no marker
+        float stored, loaded;
+    };
+
+    const Case cases[] = {
+        { "", 5, 8 },    { "", 17, 21 },  { "", 0, 0 },  { "", 3, 5 }, { "", 1, 2 },
+        { "0", 5, 8 },   { "2", 5, 8 },   { "1", 5, 5 }, { "1", 17, 17 },
+        { "", 21, 21 }, // beyond the legacy list: left alone
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("marker '") + c.marker + "', stored " + juce::String (c.stored));
+        EXPECT_EQ (syncedRateAfterLoading (presetXml ({ { "lfo_synced_rate", c.stored } }, c.marker)), c.loaded);
+    }
+}
+
+TEST_F (StateDocument, LoadingTheSameLegacyDocumentTwiceGivesTheSameResult)
+{
+    VorlaneAudioProcessor p;
+    const auto block = stateBlock (presetXml ({ { "lfo_synced_rate", 5 } }, {}));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f);
+    }
+}
+
+TEST_F (StateDocument, ExtraElementsAreFoundByTagAndOptional)
+{
+    VorlaneAudioProcessor p;
+    p.currentPresetName = "Kept";
+    p.getCCMapper().assignLastCC ("drive");
+
+    // Neither a map nor a name: both stay.
+    auto block = stateBlock ("<Vorlane Extended_Sync=\"1\"><PARAM id=\"drive\" value=\"40\"/></Vorlane>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (p.getCurrentPresetName(), "Kept");
+    EXPECT_EQ (p.getCCMapper().getMappedCC ("drive"), -1);
+    EXPECT_EQ (plain (p, "drive"), 40.0f);
+
+    // Name element without its attribute: the empty name. Elements in any order.
+    block = stateBlock ("<Vorlane Extended_Sync=\"1\"><Preset_Name/><Vorlane_MIDI_MAP><shape cc=\"3\"/></Vorlane_MIDI_MAP>"
+                        "<PARAM id=\"drive\" value=\"60\"/></Vorlane>");
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (p.getCurrentPresetName(), "");
+    EXPECT_EQ (p.getCCMapper().getMappedCC ("drive"), std::nullopt);
+    EXPECT_EQ (p.getCCMapper().getMappedCC ("shape"), 3);
+    EXPECT_EQ (plain (p, "drive"), 60.0f);
+
+    // The extra elements do not stay in the state tree.
+    EXPECT_FALSE (p.getTreeState().state.getChildWithName ("Preset_Name").isValid());
+    EXPECT_FALSE (p.getTreeState().state.getChildWithName ("Vorlane_MIDI_MAP").isValid());
+}
+
+TEST_F (StateDocument, LoadingKeepsTheUndoHistory)
+{
+    VorlaneAudioProcessor p;
+    auto& undo = p.getUndoManager();
+    undo.beginNewTransaction();
+    p.getTreeState().state.getChild (0).setProperty ("value", 500.0f, &undo);
+    ASSERT_TRUE (undo.canUndo());
+
+    const auto block = stateBlock (presetXml ({ { "drive", 10 } }));
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_TRUE (undo.canUndo());
+}
+
+//==============================================================================
+// Bad input: nothing crashes, and where the block yields no document the
+// parameters, the map and the preset name stay as they were.
+
+juce::MemoryBlock raw (std::initializer_list<int> bytes)
+{
+    juce::MemoryBlock b;
+    for (int v : bytes)
+        b.append (&v, 1);
+    return b;
+}
+
+juce::MemoryBlock framed (const juce::String& text, int statedLength, int keepBytes = -1)
+{
+    juce::MemoryBlock b;
+    b.append ("VC2!", 4);
+    const auto len = juce::ByteOrder::swapIfBigEndian ((juce::uint32) statedLength);
+    b.append (&len, 4);
+    b.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    b.append ("", 1);
+    if (keepBytes >= 0)
+        b.setSize ((size_t) keepBytes);
+    return b;
+}
+
+juce::String nested (int depth)
+{
+    juce::String s;
+    for (int i = 0; i < depth; ++i) s << "<a>";
+    for (int i = 0; i < depth; ++i) s << "</a>";
+    return "<Vorlane>" + s + "<PARAM id=\"drive\" value=\"77\"/></Vorlane>";
+}
+
+TEST_F (StateDocument, BlocksWithoutADocumentChangeNothing)
+{
+    const auto doc = presetXml ({ { "drive", 77 } });
+    const int docLength = (int) doc.getNumBytesAsUTF8();
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", {} },
+        { "four zero bytes", raw ({ 0, 0, 0, 0 }) },
+        { "header only", framed ("", 8, 8) },
+        { "wrong magic", [&] { auto b = framed (doc, docLength); static_cast<char*> (b.getData())[0] = 'X'; return b; }() },
+        { "zero length", framed (doc, 0) },
+        { "negative length", framed (doc, -5) },
+        { "truncated", framed (doc, docLength, 8 + docLength / 2) },
+        { "stated length cuts the text", framed (doc, docLength / 2) },
+        { "not XML", framed ("this is not XML", 15) },
+        { "binary", raw ({ 'V', 'C', '2', '!', 4, 0, 0, 0, 0xff, 0xfe, 0x00, 0x81 }) },
+        { "nested far too deep", framed (nested (20000), (int) nested (20000).getNumBytesAsUTF8()) },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE (name);
+        VorlaneAudioProcessor p;
+        setPlain (p, "drive", 12.0f);
+        setPlain (p, "lfo_synced_rate", 5.0f);
+        p.getCCMapper().assignLastCC ("shape");
+        p.currentPresetName = "Before";
+
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (plain (p, "drive"), 12.0f);
+        EXPECT_EQ (plain (p, "lfo_synced_rate"), 5.0f); // no conversion ran
+        EXPECT_EQ (p.getCCMapper().getMappedCC ("shape"), -1);
+        EXPECT_EQ (p.getCurrentPresetName(), "Before");
+    }
+}
+
+TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String xml;
+        float drive; // expected afterwards; the processor starts at 12
+    };
+
+    juce::String huge ("<Vorlane Extended_Sync=\"1\">");
+    for (int i = 0; i < 50000; ++i)
+        huge << "<junk n=\"" << i << "\"/>";
+    huge << "<PARAM id=\"drive\" value=\"33\"/></Vorlane>";
+
+    const Case cases[] = {
+        { "foreign root", "<Something><PARAM id=\"drive\" value=\"44\"/></Something>", 44 },
+        { "unknown id", "<Vorlane><PARAM id=\"nonsense\" value=\"44\"/></Vorlane>", 12 },
+        { "no value: default", "<Vorlane><PARAM id=\"drive\"/></Vorlane>", 0 },
+        { "not a number", "<Vorlane><PARAM id=\"drive\" value=\"loud\"/></Vorlane>", 0 },
+        { "above range", "<Vorlane><PARAM id=\"drive\" value=\"1e9\"/></Vorlane>", 100 },
+        { "below range", "<Vorlane><PARAM id=\"drive\" value=\"-50\"/></Vorlane>", 0 },
+        { "infinite: default", "<Vorlane><PARAM id=\"drive\" value=\"inf\"/></Vorlane>", 0 },
+        { "NaN: default", "<Vorlane><PARAM id=\"drive\" value=\"nan\"/></Vorlane>", 0 },
+        { "nested a little", nested (40), 77 },
+        { "very large", huge, 33 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VorlaneAudioProcessor p;
+        setPlain (p, "drive", 12.0f);
+        setPlain (p, "shape", 20.0f);
+
+        const auto block = stateBlock (c.xml);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (plain (p, "drive"), c.drive);
+        EXPECT_EQ (plain (p, "shape"), 20.0f); // not mentioned: kept
+        EXPECT_TRUE (std::isfinite (*p.rawParameters[(size_t) vorlane::drive]));
+
+        // Whatever was loaded, the next save is a valid document again.
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        auto xml = decode (saved);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("Extended_Sync"), "1");
+    }
+}
+
+} // namespace
