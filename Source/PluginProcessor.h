@@ -94,6 +94,7 @@ public:
     juce::Result saveCurrentStateAsPreset (const juce::File& file);
     void revealPresetsFolder();
     juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& name);
 
     //==============================================================================
     // Program change: the audio-thread pass and the editor's poll.

@@ -90,3 +90,9 @@ juce::String VorlaneAudioProcessor::getCurrentPresetName() const
     const juce::ScopedLock sl (stateLock);
     return currentPresetName;
 }
+
+void VorlaneAudioProcessor::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock sl (stateLock);
+    currentPresetName = name;
+}
