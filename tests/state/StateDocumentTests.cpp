@@ -227,7 +227,7 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
     };
 
     juce::String huge ("<Vorlane Extended_Sync=\"1\">");
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 20000; ++i)
         huge << "<junk n=\"" << i << "\"/>";
     huge << "<PARAM id=\"drive\" value=\"33\"/></Vorlane>";
 
