@@ -217,6 +217,16 @@ TEST_F (StateDocument, BlocksWithoutADocumentChangeNothing)
     }
 }
 
+TEST_F (StateDocument, OversizedLengthFieldReadsTheTextThatIsThere)
+{
+    const auto doc = presetXml ({ { "drive", 77 } });
+    const auto block = framed (doc, std::numeric_limits<int>::max());
+
+    VorlaneAudioProcessor p;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (plain (p, "drive"), 77.0f);
+}
+
 TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
 {
     struct Case
