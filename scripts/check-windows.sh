@@ -3,7 +3,7 @@
 # the Windows VST3 under wine, the Linux renderer runs the Linux VST3, both on
 # the same demo input with the same settings, and the outputs must agree to
 # within 1e-5 sample by sample. A state saved by each build is restored into
-# the other.
+# the other, and both must list the same parameters.
 #
 # usage: scripts/check-windows.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 #        (defaults: build, build-win)
@@ -73,9 +73,9 @@ compare() {  # label, A, B, options
 }
 run() {  # side, log name, renderer options
   local side="$1" log="$WORK/$2.log"; shift 2
-  if ! "$side" "${COMMON[@]}" "$@" >"$log" 2>&1; then
+  if ! "$side" "${COMMON[@]}" "$@" >"$log" 2>"${log%.log}.err"; then
     echo "check-windows: the $side render failed:" >&2
-    cat "$log" >&2
+    cat "$log" "${log%.log}.err" >&2
     return 1
   fi
 }
@@ -109,6 +109,22 @@ verdict "$ok"
 ok=0
 run windows win-from-linux-state --state linux-post_routing.state --out win-from-linux-state.wav &&
   compare state_linux_to_windows "linux-post_routing.wav" "win-from-linux-state.wav" --tolerance "$TOLERANCE" || ok=1
+verdict "$ok"
+# Both hosts see the same parameters: IDs, names and default value texts,
+# the emulated MIDI controller parameters included.
+ok=0
+if run linux linux-list --list && run windows win-list --list; then
+  tr -d '\r' <"$WORK/win-list.log" >"$WORK/win-list.txt"
+  if diff -u "$WORK/linux-list.log" "$WORK/win-list.txt" >"$WORK/list.diff"; then
+    echo "parameter_list: ok $(wc -l <"$WORK/linux-list.log") parameters with the same IDs, names and texts"
+  else
+    echo "parameter_list: FAIL the two builds list different parameters:"
+    head -n 20 "$WORK/list.diff"
+    ok=1
+  fi
+else
+  ok=1
+fi
 verdict "$ok"
 echo "check-windows: renders and comparisons took $((SECONDS - t0)) s"
 
