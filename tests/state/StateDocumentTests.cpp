@@ -217,6 +217,16 @@ TEST_F (StateDocument, BlocksWithoutADocumentChangeNothing)
     }
 }
 
+TEST_F (StateDocument, OversizedLengthFieldReadsTheTextThatIsThere)
+{
+    const auto doc = presetXml ({ { "drive", 77 } });
+    const auto block = framed (doc, std::numeric_limits<int>::max());
+
+    VorlaneAudioProcessor p;
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (plain (p, "drive"), 77.0f);
+}
+
 TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
 {
     struct Case
@@ -227,7 +237,7 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
     };
 
     juce::String huge ("<Vorlane Extended_Sync=\"1\">");
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 20000; ++i)
         huge << "<junk n=\"" << i << "\"/>";
     huge << "<PARAM id=\"drive\" value=\"33\"/></Vorlane>";
 

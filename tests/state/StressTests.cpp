@@ -5,6 +5,7 @@
 // in a plain build it still checks that nothing deadlocks or crashes.
 #include "StateTestSupport.h"
 
+#include <iostream>
 #include <thread>
 
 namespace
@@ -36,7 +37,7 @@ TEST_F (Stress, AudioMessageAndHostThreadsTogether)
     p.getStateInformation (initialState);
 
     std::atomic<bool> stop { false };
-    std::atomic<int> audioBlocks { 0 }, hostCalls { 0 };
+    std::atomic<int> audioBlocks { 0 }, hostCalls { 0 }, threadsRunning { 2 };
 
     std::thread audio ([&]
     {
@@ -58,6 +59,8 @@ TEST_F (Stress, AudioMessageAndHostThreadsTogether)
             p.processBlock (buffer, events);
             ++audioBlocks;
         }
+
+        --threadsRunning;
     });
 
     std::thread host ([&]
@@ -74,6 +77,8 @@ TEST_F (Stress, AudioMessageAndHostThreadsTogether)
             ++hostCalls;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+
+        --threadsRunning;
     });
 
     // This thread is the message thread.
@@ -102,10 +107,16 @@ TEST_F (Stress, AudioMessageAndHostThreadsTogether)
         mm->runDispatchLoopUntil (1);
     }
 
+    // A state call from the host thread waits for the message thread, so keep
+    // dispatching until both threads are out.
     stop = true;
+    while (threadsRunning.load() > 0)
+        mm->runDispatchLoopUntil (1);
+
     audio.join();
     host.join();
 
+    std::cout << "audio blocks " << audioBlocks.load() << ", host state calls " << hostCalls.load() << std::endl;
     EXPECT_GT (audioBlocks.load(), 100);
     EXPECT_GT (hostCalls.load(), 10);
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Cross-builds the 64-bit Windows VST3 and the Windows renderer with Debian's
+# mingw-w64, then checks that the DLL is self-contained.
+#
+# usage: scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
+# Produces BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3 (the bundle,
+# Contents/x86_64-win/Vorlane.vst3 inside) and BUILD_DIR/bin/vorlane-render.exe.
+# Installs the toolchain and builds the MinGW libraries first if needed
+# (scripts/setup-windows.sh); set VORLANE_SKIP_SETUP=1 to skip that step.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="$(realpath -m "${1:-$ROOT/build-win}")"
+JOBS="${JOBS:-2}"
+HOST=x86_64-w64-mingw32
+
+if [ "${VORLANE_SKIP_SETUP:-0}" != 1 ]; then
+  bash "$ROOT/scripts/setup-windows.sh" "$BUILD_DIR"
+fi
+
+# ccache keys on the compiler, so Linux and MinGW objects never mix.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+
+t0=$SECONDS
+cmake -S "$ROOT" -B "$BUILD_DIR" \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DVORLANE_BUILD_WINDOWS_HOST=ON \
+  -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j"$JOBS" --target Vorlane_VST3 vorlane-render
+echo "build-windows: build took $((SECONDS - t0)) s"
+
+BUNDLE="$BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
+DLL="$BUNDLE/Contents/x86_64-win/Vorlane.vst3"
+EXE="$BUILD_DIR/bin/vorlane-render.exe"
+
+# -- self-containedness -------------------------------------------------------
+# Windows' own libraries only: no MinGW runtime (libstdc++-6, libgcc_s_seh-1,
+# libwinpthread-1) and no zlib1/libpng/libjpeg DLLs beside the plug-in.
+SYSTEM_DLLS=" advapi32 bcrypt comctl32 comdlg32 crypt32 d2d1 d3d11 dwmapi dwrite dxgi gdi32 imm32
+  kernel32 msvcrt ole32 oleaut32 opengl32 rpcrt4 secur32 setupapi shell32 shlwapi user32
+  userenv uxtheme version winhttp wininet winmm winspool.drv ws2_32 wsock32 ucrtbase "
+SYSTEM_DLLS=" $(echo $SYSTEM_DLLS) "
+
+status=0
+check_binary() {
+  local file="$1"; shift
+  [ -f "$file" ] || { echo "build-windows: missing $file" >&2; status=1; return; }
+  local dump imports bad=()
+  dump="$("$HOST-objdump" -p "$file")"
+  imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)"
+  for dll in $imports; do
+    local base="${dll%.dll}"
+    case "$base" in api-ms-win-*) continue ;; esac
+    [[ "$SYSTEM_DLLS" == *" $base "* ]] || bad+=("$dll")
+  done
+  echo "build-windows: $(basename "$file") imports: $(echo $imports)"
+  if [ "${#bad[@]}" -gt 0 ]; then
+    echo "build-windows: FAIL: $file needs non-system DLLs: ${bad[*]}" >&2
+    status=1
+  fi
+  for symbol in "$@"; do
+    if ! grep -Eq "^[[:space:]]*\[[[:space:]]*[0-9]+\] $symbol\$" <<<"$dump"; then
+      echo "build-windows: FAIL: $file does not export $symbol" >&2
+      status=1
+    fi
+  done
+}
+
+check_binary "$DLL" GetPluginFactory InitDll ExitDll
+check_binary "$EXE"
+[ "$status" -eq 0 ] || exit "$status"
+
+echo "build-windows: bundle   $BUNDLE"
+echo "build-windows: renderer $EXE"

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Installs what the Windows cross build and its wine check need on Debian 12,
+# then builds the two MinGW libraries Debian does not package (libjpeg, libpng)
+# as static libraries from Debian's own source packages.
+#
+# usage: scripts/setup-windows.sh [BUILD_DIR]      (default: build-win)
+# The libraries go to BUILD_DIR/deps; a second run finds them there and skips.
+# Idempotent. Runs as root or via sudo.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="$(realpath -m "${1:-$ROOT/build-win}")"
+DEPS="$BUILD_DIR/deps"
+HOST=x86_64-w64-mingw32
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine wine64
+  cmake make dpkg-dev python3
+)
+
+# -- packages ---------------------------------------------------------------
+t0=$SECONDS
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+# apt-get source needs deb-src entries; add them beside the binary ones.
+SRC_LIST=/etc/apt/sources.list.d/vorlane-deb-src.sources
+need_update=0
+if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "setup-windows: adding deb-src entries ($SRC_LIST)"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$SRC_LIST" >/dev/null
+  else
+    grep -hE '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "${SRC_LIST%.sources}.list" >/dev/null
+  fi
+  need_update=1
+fi
+
+if [ "${#missing[@]}" -gt 0 ] || [ "$need_update" -eq 1 ]; then
+  $SUDO apt-get update -qq
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup-windows: installing ${missing[*]}"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "setup-windows: all packages present"
+fi
+echo "setup-windows: packages took $((SECONDS - t0)) s"
+
+# -- static MinGW libjpeg and libpng ----------------------------------------
+# Bump when the recipe below changes, so cached builds are redone.
+RECIPE=2
+if [ -f "$DEPS/lib/libjpeg.a" ] && [ -f "$DEPS/lib/libpng.a" ] && [ "$(cat "$DEPS/.complete" 2>/dev/null)" = "$RECIPE" ]; then
+  echo "setup-windows: MinGW libjpeg and libpng already in $DEPS"
+  exit 0
+fi
+
+t0=$SECONDS
+SRC="$BUILD_DIR/deps-src"
+rm -rf "$SRC" "$DEPS"
+mkdir -p "$SRC" "$DEPS"
+TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
+JOBS="${JOBS:-2}"
+
+# The newest source first; a mirror that lacks it (a security update not yet
+# mirrored) still has the release's own version.
+fetch_source() {
+  local pkg="$1" suite attempt spec
+  suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  for attempt in 1 2; do
+    for spec in "$pkg" "$pkg/$suite-updates" "$pkg/$suite"; do
+      if (cd "$SRC" && apt-get source -qq --download-only -o APT::Sandbox::User=root "$spec" >/dev/null 2>&1); then
+        return 0
+      fi
+    done
+    [ "$attempt" -eq 1 ] && $SUDO apt-get update -qq   # stale or missing source lists
+  done
+  echo "setup-windows: cannot fetch the source package $pkg (is there a deb-src entry?)" >&2
+  return 1
+}
+fetch_source libjpeg-turbo
+fetch_source libpng1.6
+(cd "$SRC" && for dsc in *.dsc; do dpkg-source -q -x "$dsc" >/dev/null 2>&1; done)
+
+jpeg_src="$(find "$SRC" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
+png_src="$(find "$SRC" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)"
+[ -n "$jpeg_src" ] && [ -n "$png_src" ] || { echo "setup-windows: source packages not unpacked" >&2; exit 1; }
+
+common=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
+
+cmake -S "$jpeg_src" -B "$SRC/jpeg-build" "${common[@]}" \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+  -DWITH_JPEG8=OFF >/dev/null
+cmake --build "$SRC/jpeg-build" -j"$JOBS" --target jpeg-static >/dev/null
+install -d "$DEPS/lib" "$DEPS/include"
+install -m644 "$SRC/jpeg-build/libjpeg.a" "$DEPS/lib/libjpeg.a"
+# jpegint.h too: JUCE includes the library with JPEG_INTERNALS defined.
+install -m644 "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$jpeg_src/jpegint.h" "$DEPS/include/"
+install -m644 "$SRC/jpeg-build/jconfig.h" "$DEPS/include/jconfig.h"
+
+# JUCE includes jpeglib.h inside its own namespace, after windows.h. The
+# Windows jconfig.h leaves out its boolean typedef once windows.h (rpcndr.h)
+# has declared one, which leaves JUCE's namespaced copy of the library without
+# it. C++ always gets the typedef.
+if ! grep -q 'defined(__cplusplus) ||' "$DEPS/include/jconfig.h"; then
+  sed -i 's/^#ifndef __RPCNDR_H__\b.*/#if defined(__cplusplus) || !defined(__RPCNDR_H__)/' "$DEPS/include/jconfig.h"
+fi
+grep -q 'defined(__cplusplus) ||' "$DEPS/include/jconfig.h" ||
+  { echo "setup-windows: jconfig.h has no boolean guard to widen; check its layout" >&2; exit 1; }
+
+cmake -S "$png_src" -B "$SRC/png-build" "${common[@]}" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  >/dev/null
+cmake --build "$SRC/png-build" -j"$JOBS" >/dev/null
+cmake --install "$SRC/png-build" >/dev/null
+[ -f "$DEPS/lib/libpng.a" ] || cp "$DEPS/lib/libpng16.a" "$DEPS/lib/libpng.a"
+
+echo "$RECIPE" > "$DEPS/.complete"
+echo "setup-windows: MinGW libjpeg and libpng built into $DEPS in $((SECONDS - t0)) s"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the state/MIDI stress test under ThreadSanitizer and runs it: an audio
+# thread (controllers, program changes), the message thread (map edits, preset
+# loads, the parameter container's timers) and a host thread (state calls) at
+# once. Exits non-zero on any ThreadSanitizer report or test failure.
+#
+#   VORLANE_STRESS_SECONDS  how long the threads run (default 10)
+#   VORLANE_TSAN_BUILD_DIR  build folder (default build-tsan)
+#
+# The first build compiles JUCE again with the sanitizer (several minutes on
+# two cores); later runs rebuild only what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${VORLANE_TSAN_BUILD_DIR:-build-tsan}"
+export CCACHE_BASEDIR="$PWD"
+
+cmake -S . -B "$build" -DVORLANE_SANITIZE=thread -DVORLANE_BUILD_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build" -j"$(nproc)" --target vorlane-state-stress
+
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+VORLANE_STRESS_SECONDS="${VORLANE_STRESS_SECONDS:-10}" \
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    "$build/tests/state/vorlane-state-stress"
