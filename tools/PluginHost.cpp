@@ -10,6 +10,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& pathO
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 
+   #if JUCE_WINDOWS
+    // A VST3 bundle folder: the plug-in is the DLL inside it.
+    const juce::File bundle (juce::File::isAbsolutePath (pathOrUri) ? pathOrUri : juce::String());
+    if (bundle.isDirectory() && bundle.hasFileExtension ("vst3"))
+    {
+        const auto dll = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+        if (dll.existsAsFile())
+            return loadPlugin (dll.getFullPathName(), sampleRate, blockSize, error);
+    }
+   #endif
+
     juce::OwnedArray<juce::PluginDescription> found;
 
     for (auto* format : formats.getFormats())

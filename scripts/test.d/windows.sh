@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with MinGW and compared under wine with the
 # Linux build that scripts/test.sh has just made (scripts/ci-windows.sh).
-# Runs in CI; elsewhere only with VORLANE_CHECK_WINDOWS=1, since a first run
-# installs the toolchain and wine and cross-builds for several minutes.
+# A first run installs the toolchain and wine and cross-builds for several
+# minutes; VORLANE_CHECK_WINDOWS=0 skips it for quick local runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-if [ "${CI:-}" != true ] && [ "${VORLANE_CHECK_WINDOWS:-0}" != 1 ]; then
-  echo "windows: skipped outside CI (VORLANE_CHECK_WINDOWS=1 runs it)"
+if [ "${VORLANE_CHECK_WINDOWS:-1}" = 0 ]; then
+  echo "windows: skipped (VORLANE_CHECK_WINDOWS=0)"
   exit 0
 fi
 bash scripts/ci-windows.sh build build-win
