@@ -6,7 +6,7 @@
 // The parameter container's state tree is read and written by JUCE on the
 // message thread (the container's flush timer, attachments, undo/redo). So:
 //
-//  * Every tree access of ours runs under StateAccess: on the message thread
+//  * Every tree access of ours after construction runs under StateAccess: on the message thread
 //    that is just `stateLock`; on any other thread (a host's state calls) the
 //    message manager is locked first, so JUCE's own message-thread users are
 //    held off while we read or replace the tree.
@@ -28,7 +28,6 @@ namespace
 
     /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
     constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
-
 }
 
 void VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)

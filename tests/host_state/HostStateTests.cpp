@@ -23,6 +23,11 @@ juce::File userHome()
         ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         return dir;
     }();
+    static const struct Remover
+    {
+        juce::File dir;
+        ~Remover() { dir.deleteRecursively(); }
+    } remover { home };
     return home;
 }
 

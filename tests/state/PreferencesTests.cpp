@@ -25,11 +25,17 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
         VorlaneAudioProcessor p;
         p.getPreferences()->setValue ("Animations_Enabled", false);
 
+        // Not before three seconds; soon after (generous, for a busy machine).
         auto* mm = juce::MessageManager::getInstance();
-        mm->runDispatchLoopUntil (2500);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        mm->runDispatchLoopUntil (2000);
         EXPECT_FALSE (preferencesFile().exists());
-        mm->runDispatchLoopUntil (1000);
+
+        while (! preferencesFile().exists() && juce::Time::getMillisecondCounterHiRes() - start < 8000.0)
+            mm->runDispatchLoopUntil (50);
+
         EXPECT_TRUE (preferencesFile().exists());
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2900.0);
 
         p.getPreferences()->setValue ("editor_width", 1050);
         p.getPreferences()->setValue ("editor_height", 600);

@@ -144,25 +144,41 @@ TEST_F (ProgramChange, AudioThreadLoadReachesTheStateTreeAndTheHostDocument)
     VorlaneAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 
-    // A real audio thread: the message thread is not the one processing.
-    std::thread audio ([&p] { program (p, { 2 }); });
-    audio.join();
+    const auto onAudioThread = [&p] (int number)
+    {
+        std::thread audio ([&p, number] { program (p, { number }); });
+        audio.join();
+    };
 
+    const auto treeValue = [&p] (const char* id)
+    {
+        return (float) p.getTreeState().state.getChildWithProperty ("id", id).getProperty ("value");
+    };
+
+    // The parameters change at once; the tree follows on the message thread.
+    onAudioThread (2);
     EXPECT_EQ (plain (p, "drive"), 30.0f);
+    EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f);
+    EXPECT_EQ (treeValue ("drive"), 0.0f);
 
-    // A host save before the message thread got round to it already has it...
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (treeValue ("drive") != 30.0f && juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (treeValue ("drive"), 30.0f);
+    EXPECT_EQ (treeValue ("lfo_synced_rate"), 8.0f);
+    EXPECT_FALSE (p.getTreeState().state.hasProperty ("Extended_Sync")); // as the legacy file held it
+
+    // A host save that comes before the message thread got round to it
+    // already holds the new program.
+    onAudioThread (0);
     juce::MemoryBlock block;
     p.getStateInformation (block);
     auto xml = decode (block);
     ASSERT_NE (xml, nullptr);
-    auto* drive = xml->getChildByAttribute ("id", "drive");
-    ASSERT_NE (drive, nullptr);
-    EXPECT_EQ (drive->getDoubleAttribute ("value"), 30.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 10.0);
     EXPECT_EQ (xml->getChildByAttribute ("id", "lfo_synced_rate")->getDoubleAttribute ("value"), 8.0);
-
-    // ...and so does the live tree once messages have run.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ ((float) p.getTreeState().state.getChildWithProperty ("id", "drive").getProperty ("value"), 30.0f);
+    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
 }
 
 } // namespace

@@ -28,6 +28,11 @@ public:
             ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
             return dir;
         }();
+        static const struct Remover
+        {
+            juce::File dir;
+            ~Remover() { dir.deleteRecursively(); }
+        } remover { folder };
         return folder;
     }
 
