@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "Preferences.h"
 
 VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), mainComponent (p)
@@ -14,20 +15,10 @@ VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor&
         constrainer->setMinimumWidth (minimumWidth);
     }
 
-    int width = baseWidth, height = baseHeight;
-    if (auto* preferences = processor.getPreferences())
-    {
-        width = preferences->getIntValue (widthKey.toString(), baseWidth);
-        height = preferences->getIntValue (heightKey.toString(), baseHeight);
-
-        // A stored size of another proportion is used as it is; one that no
-        // window can take (edited by hand, or corrupt) falls back to the default.
-        if (width <= 0 || height <= 0 || width > largestSize || height > largestSize)
-        {
-            width = baseWidth;
-            height = baseHeight;
-        }
-    }
+    // A stored size of another proportion is used as it is; one that no window
+    // can take (edited by hand, or corrupt) falls back to the default.
+    const auto size = vorlane::preferences::readEditorSize (processor.getPreferences());
+    const int width = size.x, height = size.y;
 
     setSize (width, height);
 }

@@ -15,8 +15,6 @@ public:
     static constexpr int baseHeight = 400;
     static constexpr double aspectRatio = 1.75;
     static constexpr int minimumWidth = 87;
-    /** Larger than any screen: a stored size beyond it is taken as corrupt. */
-    static constexpr int largestSize = 16384;
 
     explicit VorlaneAudioProcessorEditor (VorlaneAudioProcessor&);
     ~VorlaneAudioProcessorEditor() override;

@@ -368,7 +368,7 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
 
     // A mis-proportioned stored size is used as it is; an impossible one is not.
     struct Case { int w, h, expectedW, expectedH; };
-    const Case cases[] = { { 700, 300, 700, 300 }, { 0, 400, 700, 400 }, { -50, -20, 700, 400 }, { 100000, 60000, 700, 400 } };
+    const Case cases[] = { { 700, 300, 700, 300 }, { 0, 400, 700, 400 }, { 40, 400, 700, 400 }, { -50, -20, 700, 400 }, { 100000, 60000, 700, 400 } };
     for (const auto& c : cases)
     {
         closeEditor();

@@ -13,6 +13,10 @@ int main (int argc, char** argv)
     if (const char* home = std::getenv ("HOME"))
         setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
 
+    // Without a display named, JUCE falls back to ":0", which may be another
+    // test's short-lived virtual server; tests without windows stay headless.
+    setenv ("DISPLAY", ":65535", 0);
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;
     return RUN_ALL_TESTS();
