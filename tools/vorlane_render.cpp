@@ -18,7 +18,9 @@ const char* usage =
     "  --set ID=VALUE     set a parameter in plain units, e.g. --set filter_cutoff=800 (repeatable)\n"
     "  --state FILE       restore a saved plug-in state before rendering\n"
     "  --save-state FILE  write the plug-in's state after rendering\n"
-    "  --list             list the plug-in's parameters and exit\n";
+    "  --list             list the plug-in's parameters and exit\n"
+    "  --no-preroll       start at once (by default a quarter second of silence runs first,\n"
+    "                     so parameter smoothing has settled when the audio starts)\n";
 
 int fail (const juce::String& message)
 {
@@ -49,7 +51,7 @@ int main (int argc, char* argv[])
     juce::File stateFile, saveStateFile;
     double sampleRate = 48000.0, seconds = 4.0;
     int blockSize = 512;
-    bool listOnly = false;
+    bool listOnly = false, preroll = true;
     juce::StringPairArray settings;
     juce::StringArray settingOrder;
 
@@ -74,6 +76,7 @@ int main (int argc, char* argv[])
             else if (arg == "--state")                   stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
             else if (arg == "--save-state")              saveStateFile = juce::File::getCurrentWorkingDirectory().getChildFile (next());
             else if (arg == "--list")                    listOnly = true;
+            else if (arg == "--no-preroll")              preroll = false;
             else if (arg == "--set")
             {
                 const auto pair = next();
@@ -143,7 +146,16 @@ int main (int argc, char* argv[])
         if (! vorlane::host::setParameterPlain (*plugin, id, settings[id].getFloatValue()))
             return fail ("no parameter " + id);
 
+    // A quarter second of silence first, discarded, so the parameters' 0.1 s
+    // smoothing has reached the values set above when the audio starts.
     double processSeconds = 0.0;
+    if (preroll)
+    {
+        juce::AudioBuffer<float> silence (2, (int) (sampleRate * 0.25));
+        silence.clear();
+        vorlane::host::render (*plugin, silence, blockSize, processSeconds);
+    }
+
     const auto output = vorlane::host::render (*plugin, input, blockSize, processSeconds);
 
     if (saveStateFile != juce::File())
