@@ -195,3 +195,30 @@ TEST (HostedLv2, SoundsLikeTheVst3)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (Vst3Bundle, EmbedsEveryResource)
+{
+    const auto binaries = juce::File (VORLANE_VST3_BUNDLE).getChildFile ("Contents")
+                              .findChildFiles (juce::File::findFiles, true, "*.so");
+    ASSERT_EQ (binaries.size(), 1);
+    juce::MemoryBlock library;
+    ASSERT_TRUE (binaries[0].loadFileAsData (library));
+    const auto* begin = static_cast<const char*> (library.getData());
+    const auto* end = begin + library.getSize();
+
+    const auto resources = juce::File (VORLANE_RESOURCES_DIR).findChildFiles (juce::File::findFiles, false, "*.svg;*.ttf");
+    EXPECT_EQ (resources.size(), 25);
+
+    for (const auto& resource : resources)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (resource.loadFileAsData (data));
+        const auto* first = static_cast<const char*> (data.getData());
+        EXPECT_NE (std::search (begin, end, first, first + data.getSize()), end) << resource.getFileName();
+    }
+}
+
+} // namespace
