@@ -255,6 +255,36 @@ TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
     EXPECT_FALSE (vorlane::getPresetsFolder().getParentDirectory().getChildFile ("escape.vnpr").exists());
 }
 
+TEST_F (EditorTest, ProgramChangeWithTheEditorOpenShowsThePresetName)
+{
+    // The program list is read when an instance is created: files first.
+    for (const auto& [name, cutoff] : { std::pair<const char*, float> { "1 Lead", 1200.0f }, { "2 Pad", 2400.0f } })
+    {
+        juce::XmlElement root ("Vorlane");
+        root.setAttribute ("Extended_Sync", 1);
+        auto* param = root.createNewChildElement ("PARAM");
+        param->setAttribute ("id", "filter_cutoff");
+        param->setAttribute ("value", cutoff);
+        root.writeTo (vorlane::getProgramChangeFolder().getChildFile (juce::String (name) + ".vnpr"));
+    }
+
+    closeEditor();
+    processor = std::make_unique<VorlaneAudioProcessor>();
+    processor->prepareToPlay (48000.0, 512);
+    openEditor();
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (5, 1), 10);
+    processor->processBlock (block, midi);
+
+    tick(); // loads on the message thread
+    tick(); // shows the name
+    EXPECT_EQ (panel().getPresetBar().presetNameLabel->getText(), "2 Pad");
+    EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 2400.0f, 0.5f);
+}
+
 TEST_F (EditorTest, RandomiserTouchesOnlyItsParametersAndUndoesStepByStep)
 {
     setPlain (*processor, "out_gain", -12.0f);
