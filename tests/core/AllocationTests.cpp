@@ -2,32 +2,8 @@
 // processing thread is counted while a block runs.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "TestHelpers.h"
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-}
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -60,13 +36,15 @@ TEST (Allocation, ProcessBlockAllocatesNothingAfterPreparation)
         midi.ensureSize (256);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 100), 3);
 
-        allocations = 0;
-        counting = true;
-        for (int i = 0; i < 50; ++i)
-            processor.processBlock (buffer, midi);
-        counting = false;
+        int allocations = 0;
+        {
+            vorlane::test::AllocationCount count;
+            for (int i = 0; i < 50; ++i)
+                processor.processBlock (buffer, midi);
+            allocations = count.get();
+        }
 
-        EXPECT_EQ (allocations.load(), 0) << c.name;
+        EXPECT_EQ (allocations, 0) << c.name;
         processor.setPlayHead (nullptr);
     }
 }

@@ -1,35 +1,16 @@
 // A host's view of the plug-in's state: what it stores in a project, what it
 // gets back, and what MIDI it can drive the plug-in with.
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include "PluginHost.h"
+#include "PrivateHome.h"
 
 namespace
 {
 
 using vorlane::host::findParameter;
 
-/** A fresh HOME for this process, set before the plug-in is first loaded (it
-    works out its presets folder once per process). */
-juce::File userHome()
-{
-    static const juce::File home = []
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("vorlane-host-state-home", "");
-        dir.createDirectory();
-        ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        return dir;
-    }();
-    static const struct Remover
-    {
-        juce::File dir;
-        ~Remover() { dir.deleteRecursively(); }
-    } remover { home };
-    return home;
-}
+juce::File userHome() { return vorlane::test::privateHome ("vorlane-host-state-home"); }
 
 juce::File programFolder() { return userHome().getChildFile (".config/Halvern_Audio/Presets/Vorlane/MIDI"); }
 

@@ -3,32 +3,8 @@
 // made by the processing thread is counted while blocks run.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "TestHelpers.h"
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 };
-}
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -57,18 +33,20 @@ TEST (StateAllocation, MappedControllersAllocateNothing)
     auto buffer = vorlane::test::sineBlock (256, 220.0, 48000.0, 0.5f);
     processor.processBlock (buffer, midi); // first notifications settle outside the count
 
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 50; ++i)
+    int allocations = 0;
     {
-        midi.clear();
-        for (int n = 0; n < 24; ++n)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, n, (n * 37 + i) % 128), n);
-        processor.processBlock (buffer, midi);
+        vorlane::test::AllocationCount count;
+        for (int i = 0; i < 50; ++i)
+        {
+            midi.clear();
+            for (int n = 0; n < 24; ++n)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, n, (n * 37 + i) % 128), n);
+            processor.processBlock (buffer, midi);
+        }
+        allocations = count.get();
     }
-    counting = false;
 
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (allocations, 0);
     EXPECT_EQ (mapper.getPublishedEntryCount(), processor.parameterIDs.size());
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include "PluginProcessor.h"
+#include "PrivateHome.h"
 #include "TestHelpers.h"
 
 namespace vorlane::test
@@ -17,24 +17,7 @@ namespace vorlane::test
 class UserFolders : public ::testing::Test
 {
 public:
-    static juce::File home()
-    {
-        static const juce::File folder = []
-        {
-            auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("vorlane-state-home", "");
-            dir.createDirectory();
-            ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-            return dir;
-        }();
-        static const struct Remover
-        {
-            juce::File dir;
-            ~Remover() { dir.deleteRecursively(); }
-        } remover { folder };
-        return folder;
-    }
+    static juce::File home() { return privateHome ("vorlane-state-home"); }
 
     static juce::File makerFolder() { return home().getChildFile (".config/Halvern_Audio"); }
     static juce::File presetsFolder() { return makerFolder().getChildFile ("Presets/Vorlane"); }
