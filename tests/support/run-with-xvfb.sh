@@ -23,6 +23,10 @@ done
 DISPLAY=":$(head -n 1 "$dir/display")"
 export DISPLAY
 
+# Under LeakSanitizer, leave the X libraries' allocations out of the report.
+LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp}"
+export LSAN_OPTIONS
+
 "$@"
 status=$?
 
