@@ -81,6 +81,25 @@ const std::array<juce::String, numParameters>& parameterIdList()
     return ids;
 }
 
+bool hostIsAbletonLive()
+{
+    static const bool isLive = juce::PluginHostType().isAbletonLive();
+    return isLive;
+}
+
+void setParameterFromCode (juce::RangedAudioParameter& parameter, float normalisedValue, bool isLive)
+{
+    if (isLive)
+    {
+        parameter.setValueNotifyingHost (normalisedValue);
+        return;
+    }
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+}
+
 void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRanges& ranges)
 {
     using Parameter = juce::AudioProcessorValueTreeState::Parameter;

@@ -82,6 +82,14 @@ const std::array<ParameterSpec, numParameters>& parametersInHostOrder();
 /** Creates every parameter, in host order, into the tree. */
 void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRanges& ranges);
 
+/** True when the plug-in runs inside Ableton Live. Detected once per process. */
+bool hostIsAbletonLive();
+
+/** Sets a parameter from the plug-in's own code (not a user's gesture on a
+    control): one complete change gesture for the host, except in Ableton Live,
+    which gets a plain write. */
+void setParameterFromCode (juce::RangedAudioParameter& parameter, float normalisedValue, bool hostIsAbletonLive);
+
 /** Decibel law with the -70 dB floor: exactly 0 at or below it. */
 inline float decibelsToGain (float dB) noexcept
 {

@@ -145,6 +145,7 @@ private:
     // Construction steps that set up the user's files.
     void createPresetFolders();
     void buildProgramList();
+    void selectAdjacentPreset (int step);
     void openPreferences();
 
     // State-tree access from any thread; see StateDocument.cpp.
@@ -206,7 +207,6 @@ private:
     // Guards the state tree and the current preset name between the message
     // thread and a host's state calls (taken after the message manager lock).
     juce::CriticalSection stateLock;
-    const bool hostIsAbletonLive = juce::PluginHostType().isAbletonLive();
 
     // A program's document loaded on the audio thread, waiting to become the
     // state tree on the message thread (its values already apply).

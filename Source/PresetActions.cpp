@@ -43,7 +43,10 @@ void VorlaneAudioProcessor::loadPresetByIndex (const juce::StringArray& names, i
     currentPresetName = name;
 }
 
-void VorlaneAudioProcessor::selectPreviousPreset()
+void VorlaneAudioProcessor::selectPreviousPreset() { selectAdjacentPreset (-1); }
+void VorlaneAudioProcessor::selectNextPreset() { selectAdjacentPreset (1); }
+
+void VorlaneAudioProcessor::selectAdjacentPreset (int step)
 {
     const auto names = vorlane::getPresetNames();
     const int current = names.indexOf (getCurrentPresetName());
@@ -51,18 +54,8 @@ void VorlaneAudioProcessor::selectPreviousPreset()
     if (current < 0)
         return;
 
-    loadPresetByIndex (names, current == 0 ? names.size() - 1 : current - 1);
-}
-
-void VorlaneAudioProcessor::selectNextPreset()
-{
-    const auto names = vorlane::getPresetNames();
-    const int current = names.indexOf (getCurrentPresetName());
-
-    if (current < 0)
-        return;
-
-    loadPresetByIndex (names, current == names.size() - 1 ? 0 : current + 1);
+    // Wraps around at both ends.
+    loadPresetByIndex (names, (current + step + names.size()) % names.size());
 }
 
 juce::Result VorlaneAudioProcessor::saveCurrentStateAsPreset (const juce::File& file)

@@ -117,17 +117,7 @@ void VorlaneAudioProcessor::convertLegacySyncedRate()
     if (juce::isPositiveAndBelow (index, (int) std::size (legacyToExtended)))
         index = legacyToExtended[index];
 
-    const float normalised = param->convertTo0to1 ((float) index);
-
-    if (hostIsAbletonLive)
-    {
-        param->setValueNotifyingHost (normalised);
-        return;
-    }
-
-    param->beginChangeGesture();
-    param->setValueNotifyingHost (normalised);
-    param->endChangeGesture();
+    vorlane::setParameterFromCode (*param, param->convertTo0to1 ((float) index), vorlane::hostIsAbletonLive());
 }
 
 //==============================================================================

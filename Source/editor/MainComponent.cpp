@@ -68,7 +68,7 @@ MainComponent::MainComponent (VorlaneAudioProcessor& p)
     if (productLogo.drawable != nullptr)
         productLogo.drawable->replaceColour (juce::Colour (0xff000000), juce::Colour (0xff808080));
 
-    isAbletonLive = juce::PluginHostType().isAbletonLive();
+    isAbletonLive = hostIsAbletonLive();
 
     auto& fc = filterControls;
     auto& lfo = fc.lfo;
@@ -508,17 +508,7 @@ void MainComponent::setParameterFromEditor (juce::RangedAudioParameter* paramete
     tree.copyState();
     processor->getUndoManager().beginNewTransaction();
 
-    if (isAbletonLive)
-    {
-        parameter->setValueNotifyingHost (normalisedValue);
-    }
-    else
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalisedValue);
-        parameter->endChangeGesture();
-    }
-
+    setParameterFromCode (*parameter, normalisedValue, isAbletonLive);
     tree.copyState();
 }
 

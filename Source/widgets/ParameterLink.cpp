@@ -3,12 +3,6 @@
 namespace vorlane
 {
 
-bool hostIsAbletonLive()
-{
-    static const bool isLive = juce::PluginHostType().isAbletonLive();
-    return isLive;
-}
-
 ParameterLink::ParameterLink (juce::RangedAudioParameter* p) : ParameterLink (p, vorlane::hostIsAbletonLive()) {}
 
 ParameterLink::ParameterLink (juce::RangedAudioParameter* p, bool isLive)
@@ -20,18 +14,8 @@ ParameterLink::ParameterLink (juce::RangedAudioParameter* p, bool isLive)
 
 void ParameterLink::setNormalised (float normalisedValue)
 {
-    if (parameter == nullptr)
-        return;
-
-    if (hostIsAbletonLive)
-    {
-        parameter->setValueNotifyingHost (normalisedValue);
-        return;
-    }
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalisedValue);
-    parameter->endChangeGesture();
+    if (parameter != nullptr)
+        setParameterFromCode (*parameter, normalisedValue, hostIsAbletonLive);
 }
 
 float ParameterLink::getNormalised() const

@@ -2,11 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Parameters.h"
+
 namespace vorlane
 {
-
-/** True when the plug-in runs inside Ableton Live. Detected once per process. */
-bool hostIsAbletonLive();
 
 /** Writes a parameter from editor code. Each write is one complete change
     gesture for the host, except in Ableton Live, which gets plain writes. */
