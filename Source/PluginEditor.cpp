@@ -9,10 +9,10 @@ VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor&
     addAndMakeVisible (mainComponent);
     setResizable (true, true);
 
-    if (auto* constrainer = getConstrainer())
+    if (auto* bounds = getConstrainer())
     {
-        constrainer->setFixedAspectRatio (aspectRatio);
-        constrainer->setMinimumWidth (minimumWidth);
+        bounds->setFixedAspectRatio (aspectRatio);
+        bounds->setMinimumWidth (minimumWidth);
     }
 
     // A stored size of another proportion is used as it is; one that no window

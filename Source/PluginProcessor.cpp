@@ -147,8 +147,8 @@ void VorlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buffer.clear (c, 0, n);
 
     float tempo = 120.0f;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
             if (const auto hostBpm = position->getBpm())
                 if (std::isfinite (*hostBpm))
                     tempo = static_cast<float> (*hostBpm);
