@@ -14,6 +14,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
 
     vorlane::addParameters (parameters, ranges);
     parameters.state = juce::ValueTree ("Vorlane");
+    ccMapper.setTargets (juce::StringArray (parameterIDs.data(), (int) parameterIDs.size()));
 
     for (size_t i = 0; i < rawParameters.size(); ++i)
     {

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
+#include "Preferences.h"
 #include "PresetLibrary.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
@@ -106,7 +107,7 @@ public:
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     hlvnlib::CCMapper& getCCMapper() noexcept { return ccMapper; }
-    juce::PropertiesFile* getPreferences() noexcept { return preferences.get(); }
+    vorlane::preferences::PreferencesFile* getPreferences() noexcept { return preferences.get(); }
 
     float getInputLevel() const noexcept { return inputLevel.load(); }
     float getOutputLevel() const noexcept { return outputLevel.load(); }
@@ -151,7 +152,7 @@ private:
     // State-tree access from any thread; see StateDocument.cpp.
     class StateAccess;
     bool loadDocumentFile (const juce::File& file);
-    void prepareDocument (juce::ValueTree& document);
+    bool prepareDocument (juce::ValueTree& document);
     void applyDocumentValues (const juce::ValueTree& document);
     void loadProgramOnAudioThread (const juce::File& file);
     void commitPendingProgramState();
@@ -202,7 +203,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     int maxBlockSize = 512;
 
-    std::unique_ptr<juce::PropertiesFile> preferences;
+    std::unique_ptr<vorlane::preferences::PreferencesFile> preferences;
 
     // Guards the state tree and the current preset name between the message
     // thread and a host's state calls (taken after the message manager lock).

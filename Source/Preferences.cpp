@@ -1,6 +1,8 @@
 #include "Preferences.h"
 #include "PluginProcessor.h"
 
+#include "hlvnlib/XmlGate.h"
+
 namespace vorlane::preferences
 {
 
@@ -34,9 +36,101 @@ juce::File getPreferencesFile()
    #endif
 }
 
-std::unique_ptr<juce::PropertiesFile> open()
+namespace
 {
-    return std::make_unique<juce::PropertiesFile> (getPreferencesFile(), makeOptions());
+    const char* const fileTag = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+    const char* const nameAttribute = "name";
+    const char* const valueAttribute = "val";
+
+    /** The framework's own object gets no file, so it never parses or writes
+        one itself; this class does both. */
+    juce::PropertiesFile::Options withoutSaving (juce::PropertiesFile::Options options)
+    {
+        options.millisecondsBeforeSaving = -1;
+        return options;
+    }
+}
+
+PreferencesFile::PreferencesFile (const juce::File& f, const juce::PropertiesFile::Options& fileOptions)
+    : juce::PropertiesFile (juce::File(), withoutSaving (fileOptions)),
+      file (f),
+      millisecondsBeforeSaving (fileOptions.millisecondsBeforeSaving),
+      doNotSave (fileOptions.doNotSave)
+{
+    load();
+}
+
+PreferencesFile::~PreferencesFile()
+{
+    saveTimer.stopTimer();
+    saveIfNeeded();
+    setNeedsToBeSaved (false);
+}
+
+void PreferencesFile::load()
+{
+    // Preferences files are a few hundred bytes.
+    hlvnlib::XmlGate gate;
+    gate.maxBytes = 1024 * 1024;
+
+    const auto xml = gate.parseFile (file);
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+        return;
+
+    for (const auto* e : xml->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+
+        if (name.isNotEmpty() && e->hasAttribute (valueAttribute) && e->getNumChildElements() == 0)
+            getAllProperties().set (name, e->getStringAttribute (valueAttribute));
+    }
+}
+
+void PreferencesFile::propertyChanged()
+{
+    juce::PropertiesFile::propertyChanged(); // tells listeners, marks the file dirty
+
+    if (millisecondsBeforeSaving > 0)
+        saveTimer.startTimer (millisecondsBeforeSaving);
+    else if (millisecondsBeforeSaving == 0)
+        saveIfNeeded();
+}
+
+bool PreferencesFile::saveIfNeeded()
+{
+    const juce::ScopedLock sl (getLock());
+    return ! needsToBeSaved() || save();
+}
+
+bool PreferencesFile::save()
+{
+    const juce::ScopedLock sl (getLock());
+    saveTimer.stopTimer();
+
+    if (doNotSave || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::XmlElement doc (fileTag);
+    const auto& props = getAllProperties();
+
+    for (int i = 0; i < props.size(); ++i)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, props.getAllKeys()[i]);
+        e->setAttribute (valueAttribute, props.getAllValues()[i]);
+    }
+
+    if (! doc.writeTo (file, {}))
+        return false;
+
+    setNeedsToBeSaved (false);
+    return true;
+}
+
+std::unique_ptr<PreferencesFile> open()
+{
+    return std::make_unique<PreferencesFile> (getPreferencesFile(), makeOptions());
 }
 
 juce::Point<int> readEditorSize (const juce::PropertiesFile* file)

@@ -1,5 +1,9 @@
 #include "PresetLibrary.h"
 
+#include "hlvnlib/XmlGate.h"
+
+#include <optional>
+
 namespace vorlane
 {
 
@@ -35,110 +39,96 @@ juce::StringArray getPresetNames()
     return names;
 }
 
+std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
+{
+    return hlvnlib::XmlGate().parse (text);
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maxBytes)
+{
+    hlvnlib::XmlGate gate;
+    gate.maxBytes = (size_t) juce::jlimit<juce::int64> (0, presets::maxDocumentBytes, maxBytes);
+    return gate.parseFile (file);
+}
+
 namespace
 {
-    /** Deepest element nesting in an XML text, found without parsing it. It
-        skips comments, CDATA, declarations and quoted attribute values, so it
-        is exact for well-formed text and an upper bound for anything else. */
-    int maxElementDepth (const juce::String& text, int stopAbove)
+    /** The number a "value" text holds: the whole text (spaces around it
+        allowed) must be one finite decimal number (no hex, no "inf"). */
+    std::optional<double> parseNumber (const juce::var& value)
     {
-        auto p = text.getCharPointer();
-        int depth = 0, deepest = 0;
-
-        const auto skipPast = [&p] (const char* terminator)
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
         {
-            const auto len = (int) std::strlen (terminator);
-            while (! p.isEmpty() && p.compareUpTo (juce::CharPointer_ASCII (terminator), len) != 0)
-                ++p;
-            if (! p.isEmpty())
-                p += len;
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)  { skipPast ("-->"); continue; }
-            if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0) { skipPast ("]]>"); continue; }
-            if (*p == '?' || *p == '!') { skipPast (">"); continue; }
-
-            if (*p == '/')
-            {
-                depth = juce::jmax (0, depth - 1);
-                skipPast (">");
-                continue;
-            }
-
-            // An opening tag: find its end outside quoted values.
-            ++depth;
-            deepest = juce::jmax (deepest, depth);
-            if (deepest > stopAbove)
-                return deepest;
-
-            juce::juce_wchar quote = 0, previous = 0;
-
-            while (! p.isEmpty())
-            {
-                const auto c = *p;
-                ++p;
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    if (previous == '/')
-                        --depth;
-                    break;
-                }
-
-                previous = c;
-            }
+            const auto number = static_cast<double> (value);
+            return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
         }
 
-        return deepest;
+        const auto text = value.toString().trim();
+        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+            return std::nullopt;
+
+        const auto utf8 = text.toStdString();
+        const char* begin = utf8.c_str();
+        char* end = nullptr;
+        const double number = std::strtod (begin, &end);
+
+        if (end != begin + utf8.size() || ! std::isfinite (number))
+            return std::nullopt;
+
+        return number;
     }
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
-{
-    if (maxElementDepth (text, presets::maxNestingDepth) > presets::maxNestingDepth)
-        return {};
-
-    return juce::parseXML (text);
-}
-
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
-{
-    if (! file.existsAsFile() || file.getSize() > presets::maxDocumentBytes)
-        return {};
-
-    return parseXmlSafely (file.loadFileAsString());
-}
-
-void prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters)
+bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
 
-    // A "value" that is not a finite number (text such as "nan" or "inf") is
-    // treated as absent, so the parameter takes its default: NaN would
-    // otherwise reach the parameter unchanged.
+    // Each parameter may be named once: with two children for one parameter the
+    // container would play one and the next save would write both.
+    juce::StringArray seen;
+
+    for (const auto& child : document)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        const auto id = child.getProperty (idProperty).toString();
+        if (parameters.getParameter (id) == nullptr)
+            continue;
+
+        if (seen.contains (id))
+            return false;
+
+        seen.add (id);
+    }
+
+    // A "value" that is not one finite number (text such as "nan", "inf" or
+    // "12abc") is treated as absent, so the parameter takes its default. A
+    // number is replaced by the value the parameter really takes (clamped to
+    // its range, snapped to its steps), so the document holds what plays.
     for (auto child : document)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty)
-            && ! std::isfinite (static_cast<float> (child.getProperty (valueProperty))))
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+
+        auto* param = parameters.getParameter (child.getProperty (idProperty).toString());
+        if (param == nullptr)
+            continue;
+
+        const auto number = parseNumber (child.getProperty (valueProperty));
+
+        if (! number.has_value())
+        {
             child.removeProperty (valueProperty, nullptr);
+            continue;
+        }
+
+        const auto given = static_cast<float> (*number);
+        const auto played = param->convertFrom0to1 (param->convertTo0to1 (given));
+
+        if (played != given || ! child.getProperty (valueProperty).isString())
+            child.setProperty (valueProperty, played, nullptr);
+    }
 
     // A parameter the document does not mention keeps its value. (Left to
     // itself the container would add the missing child without a value and
@@ -146,15 +136,7 @@ void prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValue
     for (auto* p : parameters.processor.getParameters())
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (param == nullptr)
-            continue;
-
-        const auto mentioned = std::any_of (document.begin(), document.end(), [param] (const juce::ValueTree& child)
-        {
-            return child.hasType (paramType) && child.getProperty (idProperty).toString() == param->paramID;
-        });
-
-        if (mentioned)
+        if (param == nullptr || seen.contains (param->paramID))
             continue;
 
         juce::ValueTree child (paramType);
@@ -162,6 +144,8 @@ void prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValue
         child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
         document.appendChild (child, nullptr);
     }
+
+    return true;
 }
 
 juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters)
@@ -172,7 +156,9 @@ juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTr
         return juce::Result::fail (presets::invalidFileMessage);
 
     auto document = juce::ValueTree::fromXml (*xml);
-    prepareDocument (document, parameters);
+    if (! prepareDocument (document, parameters))
+        return juce::Result::fail (presets::invalidFileMessage);
+
     parameters.state = document;
     return juce::Result::ok();
 }

@@ -19,8 +19,9 @@ namespace presets
 
     /** Largest preset or state document accepted (real ones are a few kB). */
     inline constexpr juce::int64 maxDocumentBytes = 8 * 1024 * 1024;
-    /** Deepest element nesting accepted (real documents have three levels). */
-    inline constexpr int maxNestingDepth = 64;
+    /** Largest program-change file read on the audio thread. A real preset is
+        about 2 kB; parsing 64 kB takes well under a millisecond. */
+    inline constexpr juce::int64 maxAudioThreadDocumentBytes = 64 * 1024;
 }
 
 /** The user's presets folder: <user application data>/Halvern_Audio/Presets/Vorlane.
@@ -37,18 +38,21 @@ juce::File getDefaultPresetFile();
     hidden ones included, subfolders not searched, in natural order. */
 juce::StringArray getPresetNames();
 
-/** Parses XML text, refusing documents that are nested deeper than
-    presets::maxNestingDepth (the parser recurses once per level). */
+/** Parses outside XML text through the XML gate (hlvnlib::XmlGate); null for
+    anything the gate refuses. */
 std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 
-/** Reads and parses a document file; null for a missing file, a directory,
-    a file that is too large, or text that is not XML. */
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+/** Reads and parses a document file through the XML gate; null for a missing
+    file, a directory, a file larger than maxBytes, or a refused document. */
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file,
+                                               juce::int64 maxBytes = presets::maxDocumentBytes);
 
 /** Readies a loaded document for the container: "value"s that are not finite
-    numbers count as absent (the default), and parameters the document does not
-    mention get a child with their current value, so they keep it. */
-void prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters);
+    numbers count as absent (the default), numbers become the value the
+    parameter really takes, and parameters the document does not mention get a
+    child with their current value, so they keep it. Returns false, leaving the
+    document unusable, when it names a parameter twice. */
+bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters);
 
 /** Makes the file's document the container's state (plain assignment: the undo
     history stays, the root tag is not tested; see prepareDocument). Touches neither the version

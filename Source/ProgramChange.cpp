@@ -57,13 +57,15 @@ void VorlaneAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi)
 
 void VorlaneAudioProcessor::loadProgramOnAudioThread (const juce::File& file)
 {
-    // File access and parsing on this thread are accepted for this path only.
-    auto xml = vorlane::readXmlFile (file);
+    // File access and parsing on this thread are accepted for this path only,
+    // and only for files of a preset's size, so the block stays short.
+    auto xml = vorlane::readXmlFile (file, vorlane::presets::maxAudioThreadDocumentBytes);
     if (xml == nullptr)
         return;
 
     auto document = juce::ValueTree::fromXml (*xml);
-    prepareDocument (document);
+    if (! prepareDocument (document))
+        return;
     const bool legacy = static_cast<int> (document.getProperty (extendedSyncProperty)) != 1;
 
     // The parameters change now, through their own thread-safe setters...

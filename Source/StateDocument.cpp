@@ -19,6 +19,8 @@
 //    host never saves a document older than what it hears.
 #include "StateAccess.h"
 
+#include "hlvnlib/XmlGate.h"
+
 namespace
 {
     const juce::Identifier paramType { "PARAM" };
@@ -30,9 +32,9 @@ namespace
     constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
 }
 
-void VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)
+bool VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)
 {
-    vorlane::prepareDocument (document, parameters);
+    return vorlane::prepareDocument (document, parameters);
 }
 
 //==============================================================================
@@ -66,8 +68,8 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     parameters.state.removeProperty (extendedSyncProperty, nullptr);
 
-    // The framing check of getXmlFromBinary, done here first so that the
-    // text can be vetted before the recursive parser sees it.
+    // The framing of copyXmlToBinary, read as getXmlFromBinary reads it; the
+    // text itself goes through the XML gate as raw bytes.
     if (data == nullptr || sizeInBytes <= 8
         || juce::ByteOrder::littleEndianInt (data) != juce::ByteOrder::littleEndianInt ("VC2!"))
         return;
@@ -76,26 +78,38 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (statedLength <= 0)
         return;
 
-    auto xml = vorlane::parseXmlSafely (juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                                      juce::jmin (sizeInBytes - 8, statedLength)));
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto textLength = (size_t) juce::jmin (sizeInBytes - 8, statedLength);
+    if (const auto* terminator = static_cast<const char*> (std::memchr (text, 0, textLength)))
+        textLength = (size_t) (terminator - text);
+
+    auto xml = hlvnlib::XmlGate().parse (text, textLength);
     if (xml == nullptr)
         return;
 
-    if (auto* map = xml->getChildByName (mapTag))
+    std::unique_ptr<juce::XmlElement> map, name;
+
+    if (auto* element = xml->getChildByName (mapTag))
     {
-        xml->removeChildElement (map, false);
-        const std::unique_ptr<juce::XmlElement> owned (map);
-        ccMapper.loadMap (*owned);
+        xml->removeChildElement (element, false);
+        map.reset (element);
     }
 
-    if (auto* name = xml->getChildByName (presetNameProperty))
+    if (auto* element = xml->getChildByName (presetNameProperty))
     {
-        currentPresetName = name->getStringAttribute (presetNameProperty);
-        xml->removeChildElement (name, true);
+        xml->removeChildElement (element, false);
+        name.reset (element);
     }
 
     auto document = juce::ValueTree::fromXml (*xml);
-    prepareDocument (document);
+    if (! prepareDocument (document))
+        return;
+
+    if (map != nullptr)
+        ccMapper.loadMap (*map);
+
+    if (name != nullptr)
+        currentPresetName = name->getStringAttribute (presetNameProperty);
 
     parameters.state = document;
     discardPendingProgramState();

@@ -184,6 +184,12 @@ void CCMapper::clearAll()
         mapTree.removeChild (i, nullptr);
 }
 
+void CCMapper::setTargets (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (writerLock);
+    targets = names;
+}
+
 bool CCMapper::loadMap (const juce::XmlElement& xml)
 {
     const juce::ScopedLock sl (writerLock);
@@ -194,7 +200,31 @@ bool CCMapper::loadMap (const juce::XmlElement& xml)
         return false;
     }
 
-    mapTree = juce::ValueTree::fromXml (xml);
+    juce::ValueTree loaded (mapTree.getType());
+
+    for (const auto* entry : xml.getChildIterator())
+    {
+        const auto name = entry->getTagName();
+        const auto ccText = entry->getStringAttribute (ccProperty).trim();
+
+        if (entry->isTextElement() || (! targets.isEmpty() && ! targets.contains (name))
+            || loaded.getChildWithName (name).isValid())
+            continue;
+
+        if (ccText.isEmpty() || ccText.length() > 4 || ! ccText.containsOnly ("-0123456789"))
+            continue;
+
+        const int cc = ccText.getIntValue();
+        if (cc < -1 || cc > 127)
+            continue;
+
+        loaded.appendChild (juce::ValueTree (name, { { ccProperty, cc } }), nullptr);
+
+        if (loaded.getNumChildren() >= maxEntries)
+            break;
+    }
+
+    mapTree = loaded;
     DBG ("MIDI Map loaded :" << mapTree.toXmlString());
     return true;
 }

@@ -37,9 +37,17 @@ public:
     void clearMapping (const juce::String& paramID);
     /** Removes every binding. */
     void clearAll();
+    /** The names entries may bind (the parameter IDs). Empty: any name. */
+    void setTargets (const juce::StringArray& names);
+
     /** Replaces the map from an element with the map's tag; returns false and
-        keeps the map for any other element. */
+        keeps the map for any other element. Only meaningful entries are taken
+        over: a known target, once (the first entry wins), with a "cc" that is
+        an integer from -1 to 127; at most maxEntries of them. */
     bool loadMap (const juce::XmlElement& xml);
+
+    /** Most entries a loaded map keeps when no targets are set. */
+    static constexpr int maxEntries = 128;
     /** The map as XML, for the host document and map files. */
     std::unique_ptr<juce::XmlElement> createXml() const;
 
@@ -86,6 +94,7 @@ private:
     void releaseSnapshot() noexcept;
 
     mutable juce::CriticalSection writerLock;
+    juce::StringArray targets; // guarded by writerLock
     std::atomic<const Snapshot*> published { nullptr };
     std::atomic<const Snapshot*> inUseByAudio { nullptr };
     std::vector<std::unique_ptr<const Snapshot>> retired; // guarded by writerLock

@@ -1,6 +1,7 @@
 #include "CCMapperUIManager.h"
 
 #include "MIDITarget.h"
+#include "XmlGate.h"
 
 namespace hlvnlib
 {
@@ -13,7 +14,7 @@ bool saveMapToFile (const CCMapper& mapper, const juce::File& file)
 
 bool loadMapFromFile (CCMapper& mapper, const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = XmlGate().parseFile (file);
     return xml != nullptr && mapper.loadMap (*xml);
 }
 

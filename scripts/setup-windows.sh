@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross build and its wine check need on Debian 12,
-# then builds the two MinGW libraries Debian does not package (libjpeg, libpng)
-# as static libraries from Debian's own source packages.
+# then builds the MinGW libraries Debian does not package (libjpeg, libpng,
+# expat) as static libraries from Debian's own source packages.
 #
 # usage: scripts/setup-windows.sh [BUILD_DIR]      (default: build-win)
 # The libraries go to BUILD_DIR/deps; a second run finds them there and skips.
@@ -58,9 +58,9 @@ echo "setup-windows: packages took $((SECONDS - t0)) s"
 
 # -- static MinGW libjpeg and libpng ----------------------------------------
 # Bump when the recipe below changes, so cached builds are redone.
-RECIPE=2
-if [ -f "$DEPS/lib/libjpeg.a" ] && [ -f "$DEPS/lib/libpng.a" ] && [ "$(cat "$DEPS/.complete" 2>/dev/null)" = "$RECIPE" ]; then
-  echo "setup-windows: MinGW libjpeg and libpng already in $DEPS"
+RECIPE=3
+if [ -f "$DEPS/lib/libjpeg.a" ] && [ -f "$DEPS/lib/libpng.a" ] && [ -f "$DEPS/lib/libexpat.a" ] && [ "$(cat "$DEPS/.complete" 2>/dev/null)" = "$RECIPE" ]; then
+  echo "setup-windows: MinGW libjpeg, libpng and expat already in $DEPS"
   exit 0
 fi
 
@@ -89,11 +89,13 @@ fetch_source() {
 }
 fetch_source libjpeg-turbo
 fetch_source libpng1.6
+fetch_source expat
 (cd "$SRC" && for dsc in *.dsc; do dpkg-source -q -x "$dsc" >/dev/null 2>&1; done)
 
 jpeg_src="$(find "$SRC" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
 png_src="$(find "$SRC" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)"
-[ -n "$jpeg_src" ] && [ -n "$png_src" ] || { echo "setup-windows: source packages not unpacked" >&2; exit 1; }
+expat_src="$(find "$SRC" -maxdepth 1 -type d -name 'expat-*' | head -n1)"
+[ -n "$jpeg_src" ] && [ -n "$png_src" ] && [ -n "$expat_src" ] || { echo "setup-windows: source packages not unpacked" >&2; exit 1; }
 
 common=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
@@ -125,5 +127,15 @@ cmake --build "$SRC/png-build" -j"$JOBS" >/dev/null
 cmake --install "$SRC/png-build" >/dev/null
 [ -f "$DEPS/lib/libpng.a" ] || cp "$DEPS/lib/libpng16.a" "$DEPS/lib/libpng.a"
 
+# expat: the XML parser every outside document goes through.
+expat_cmake="$expat_src"; [ -f "$expat_src/expat/CMakeLists.txt" ] && expat_cmake="$expat_src/expat"
+cmake -S "$expat_cmake" -B "$SRC/expat-build" "${common[@]}" \
+  -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF \
+  -DEXPAT_MSVC_STATIC_CRT=OFF >/dev/null
+cmake --build "$SRC/expat-build" -j"$JOBS" >/dev/null
+cmake --install "$SRC/expat-build" >/dev/null
+[ -f "$DEPS/lib/libexpat.a" ] || cp "$(find "$DEPS/lib" -maxdepth 1 -name 'libexpat*.a' | head -n1)" "$DEPS/lib/libexpat.a"
+
 echo "$RECIPE" > "$DEPS/.complete"
-echo "setup-windows: MinGW libjpeg and libpng built into $DEPS in $((SECONDS - t0)) s"
+echo "setup-windows: MinGW libjpeg, libpng and expat built into $DEPS in $((SECONDS - t0)) s"

@@ -71,17 +71,16 @@ TEST_F (CCMapping, BlockPassRules)
     EXPECT_EQ (mapper.getLastCC(), 120); // 123 did not count
 }
 
-TEST_F (CCMapping, ControllersApplyInAscendingNumberOrder)
+TEST_F (CCMapping, EachParameterFollowsItsOwnController)
 {
-    // A loaded map may hold two entries for one parameter; the lower
-    // controller applies first whatever the order of the messages.
-    auto xml = juce::parseXML ("<Vorlane_MIDI_MAP><drive cc=\"10\"/><drive cc=\"3\"/></Vorlane_MIDI_MAP>");
-    ASSERT_TRUE (mapper.loadMap (*xml));
+    // Messages in descending controller order: each bound parameter takes the
+    // value of its own controller.
+    bind ("drive", 10);
+    bind ("shape", 3);
 
     send ({ MidiMessage::controllerEvent (1, 10, 127), MidiMessage::controllerEvent (1, 3, 0) });
     EXPECT_EQ (normalised ("drive"), 1.0f);
-    send ({ MidiMessage::controllerEvent (1, 3, 127), MidiMessage::controllerEvent (1, 10, 0) });
-    EXPECT_EQ (normalised ("drive"), 0.0f);
+    EXPECT_EQ (normalised ("shape"), 0.0f);
 }
 
 TEST_F (CCMapping, BindingEditsTheMap)
@@ -121,7 +120,7 @@ TEST_F (CCMapping, DirectTreeEditsReachTheAudioThread)
     EXPECT_EQ (normalised ("drive"), 1.0f);
 }
 
-TEST_F (CCMapping, LoadedMapsAreTakenAsTheyAre)
+TEST_F (CCMapping, LoadedMapsKeepOnlyMeaningfulBindings)
 {
     struct Case
     {
@@ -134,11 +133,13 @@ TEST_F (CCMapping, LoadedMapsAreTakenAsTheyAre)
     const Case cases[] = {
         { "foreign tag", "<Vorlane><drive cc=\"4\"/></Vorlane>", false, -1 },
         { "preset document", "<Vorlane Extended_Sync=\"1\"><PARAM id=\"drive\" value=\"5\"/></Vorlane>", false, -1 },
-        { "unknown parameter", "<Vorlane_MIDI_MAP><no_such cc=\"4\"/><drive cc=\"4\"/></Vorlane_MIDI_MAP>", true, 4 },
-        { "cc missing", "<Vorlane_MIDI_MAP><drive/></Vorlane_MIDI_MAP>", true, 0 },
-        { "cc not a number", "<Vorlane_MIDI_MAP><drive cc=\"abc\"/></Vorlane_MIDI_MAP>", true, 0 },
+        { "unknown parameter dropped", "<Vorlane_MIDI_MAP><no_such cc=\"4\"/><drive cc=\"4\"/></Vorlane_MIDI_MAP>", true, 4 },
+        { "cc missing: dropped", "<Vorlane_MIDI_MAP><drive/></Vorlane_MIDI_MAP>", true, -1 },
+        { "cc not a number: dropped", "<Vorlane_MIDI_MAP><drive cc=\"abc\"/></Vorlane_MIDI_MAP>", true, -1 },
+        { "cc with junk: dropped", "<Vorlane_MIDI_MAP><drive cc=\"4x\"/></Vorlane_MIDI_MAP>", true, -1 },
         { "cc out of range", "<Vorlane_MIDI_MAP><drive cc=\"300\"/></Vorlane_MIDI_MAP>", true, -1 },
         { "cc negative", "<Vorlane_MIDI_MAP><drive cc=\"-5\"/></Vorlane_MIDI_MAP>", true, -1 },
+        { "duplicate entry: the first wins", "<Vorlane_MIDI_MAP><drive cc=\"44\"/><drive cc=\"4\"/></Vorlane_MIDI_MAP>", true, 44 },
         { "empty map", "<Vorlane_MIDI_MAP/>", true, -1 },
     };
 
@@ -159,6 +160,21 @@ TEST_F (CCMapping, LoadedMapsAreTakenAsTheyAre)
             EXPECT_EQ (normalised ("drive") == 1.0f, cc == expected) << "cc " << cc;
         }
     }
+}
+
+TEST_F (CCMapping, AnyLoadedMapIsBoundedByTheParameterCount)
+{
+    // Thousands of entries (every parameter many times over, and names that
+    // are no parameter): one binding per parameter survives.
+    juce::String xml ("<Vorlane_MIDI_MAP>");
+    for (int i = 0; i < 5000; ++i)
+        xml << "<" << (i % 3 == 0 ? juce::String ("p") + juce::String (i) : processor.parameterIDs[(size_t) i % 21])
+            << " cc=\"" << i % 128 << "\"/>";
+    xml << "</Vorlane_MIDI_MAP>";
+
+    ASSERT_TRUE (mapper.loadMap (*juce::parseXML (xml)));
+    EXPECT_EQ (mapper.getPublishedEntryCount(), vorlane::numParameters);
+    EXPECT_EQ (mapper.mapTree.getNumChildren(), vorlane::numParameters);
 }
 
 TEST_F (CCMapping, XmlFormRoundTrips)

@@ -250,6 +250,9 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
         { "below range", "<Vorlane><PARAM id=\"drive\" value=\"-50\"/></Vorlane>", 0 },
         { "infinite: default", "<Vorlane><PARAM id=\"drive\" value=\"inf\"/></Vorlane>", 0 },
         { "NaN: default", "<Vorlane><PARAM id=\"drive\" value=\"nan\"/></Vorlane>", 0 },
+        { "hex: default", "<Vorlane><PARAM id=\"drive\" value=\"0x10\"/></Vorlane>", 0 },
+        { "number then junk: default", "<Vorlane><PARAM id=\"drive\" value=\"33abc\"/></Vorlane>", 0 },
+        { "spaces around a number", "<Vorlane><PARAM id=\"drive\" value=\" 33 \"/></Vorlane>", 33 },
         { "nested a little", nested (40), 77 },
         { "very large", huge, 33 },
     };
@@ -274,6 +277,11 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
         auto xml = decode (saved);
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getStringAttribute ("Extended_Sync"), "1");
+
+        // ...and it holds what plays, clamped values included.
+        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == "drive")
+                EXPECT_EQ ((float) param->getDoubleAttribute ("value"), c.drive);
     }
 }
 

@@ -1,0 +1,105 @@
+// Worst cases of the audio-thread work that outside documents can ask for: the
+// controller pass with the fullest map any document can leave behind and every
+// controller moving in one block, and a program change loading the largest
+// file the audio thread accepts.
+#include <benchmark/benchmark.h>
+
+#include "PluginProcessor.h"
+#include "hlvnlib/XmlGate.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+/** Benchmarks never read or write the user's own folders. */
+const juce::File benchHome = []
+{
+    auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorlane-bench-home", "");
+    dir.createDirectory();
+    ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    return dir;
+}();
+
+const struct HomeRemover
+{
+    ~HomeRemover() { benchHome.deleteRecursively(); }
+} homeRemover;
+
+juce::MidiBuffer everyController()
+{
+    juce::MidiBuffer midi;
+    for (int cc = 0; cc < 128; ++cc)
+        if (cc != 123)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + cc % 16, cc, (cc * 7) % 128), cc);
+    return midi;
+}
+
+void BM_ControllerPassWorstCase (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VorlaneAudioProcessor processor;
+
+    // A hostile map: 5000 entries, every parameter many times over, most
+    // controllers shared. Loading keeps one binding per parameter.
+    juce::String xml ("<Vorlane_MIDI_MAP>");
+    for (int i = 0; i < 5000; ++i)
+        xml << "<" << processor.parameterIDs[(size_t) i % processor.parameterIDs.size()] << " cc=\"" << (i * 5) % 128 << "\"/>";
+    xml << "</Vorlane_MIDI_MAP>";
+    processor.getCCMapper().loadMap (*hlvnlib::XmlGate().parse (xml));
+
+    const auto midi = everyController();
+
+    for (auto _ : state)
+        processor.getCCMapper().processMidi (midi, processor.getTreeState());
+
+    state.counters["entries"] = processor.getCCMapper().getPublishedEntryCount();
+}
+
+/** A program-change file of about `bytes`, padded with a comment. */
+juce::File writeProgramFile (int bytes)
+{
+    auto folder = benchHome.getChildFile (".config/Halvern_Audio/Presets/Vorlane/MIDI");
+    folder.createDirectory();
+
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vorlane Extended_Sync=\"1\">\n");
+    for (const auto& id : vorlane::parameterIdList())
+        text << "  <PARAM id=\"" << id << "\" value=\"" << (id == "filter_cutoff" ? "1200.0" : "0.0") << "\"/>\n";
+    text << "</Vorlane>\n";
+
+    if (bytes > text.length() + 10)
+        text = text.replaceFirstOccurrenceOf ("<Vorlane ", "<!-- " + juce::String::repeatedString ("x", bytes - text.length() - 10) + " -->\n<Vorlane ");
+
+    auto file = folder.getChildFile ("1 Program.vnpr");
+    file.replaceWithText (text);
+    return file;
+}
+
+void BM_ProgramChangeOnTheAudioThread (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    writeProgramFile ((int) state.range (0));
+
+    VorlaneAudioProcessor processor; // the program list is read here
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 0), 0);
+
+    for (auto _ : state)
+    {
+        audio.clear();
+        processor.processBlock (audio, midi);
+    }
+
+    state.counters["file_bytes"] = (double) state.range (0);
+}
+
+} // namespace
+
+BENCHMARK (BM_ControllerPassWorstCase)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
+// A real preset (about 2 kB) and the largest file the audio thread reads.
+BENCHMARK (BM_ProgramChangeOnTheAudioThread)->Arg (2 * 1024)->Arg ((int) vorlane::presets::maxAudioThreadDocumentBytes - 16)
+    ->Unit (benchmark::kMicrosecond)->MinTime (0.2);

@@ -1,0 +1,187 @@
+#include "XmlGate.h"
+
+#include <expat.h>
+
+namespace hlvnlib
+{
+
+namespace
+{
+    /** Builds the element tree while expat reads; any refusal stops the parser. */
+    class TreeBuilder
+    {
+    public:
+        TreeBuilder (XML_Parser p, int depthLimit) : parser (p), maxDepth (depthLimit)
+        {
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetCharacterDataHandler (parser, characterData);
+            XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+            XML_SetEntityDeclHandler (parser, entityDeclaration);
+            XML_SetExternalEntityRefHandler (parser, externalEntity);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        }
+
+        std::unique_ptr<juce::XmlElement> takeRoot()
+        {
+            return refused || ! stack.empty() ? nullptr : std::move (root);
+        }
+
+        void refuse()
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+    private:
+        static TreeBuilder& self (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+        static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& b = self (userData);
+            if (b.refused)
+                return;
+
+            if ((int) b.stack.size() >= b.maxDepth)
+                return b.refuse();
+
+            b.flushText();
+
+            const auto tag = juce::String::fromUTF8 (name);
+            if (! juce::XmlElement::isValidXmlName (tag))
+                return b.refuse();
+
+            auto element = std::make_unique<juce::XmlElement> (tag);
+
+            for (auto** a = attributes; a[0] != nullptr; a += 2)
+            {
+                const auto attributeName = juce::String::fromUTF8 (a[0]);
+                if (! juce::XmlElement::isValidXmlName (attributeName))
+                    return b.refuse();
+
+                element->setAttribute (attributeName, juce::String::fromUTF8 (a[1]));
+            }
+
+            auto* raw = element.get();
+
+            if (b.stack.empty())
+            {
+                b.root = std::move (element);
+            }
+            else
+            {
+                b.stack.back()->addChildElement (element.release());
+            }
+
+            b.stack.push_back (raw);
+        }
+
+        static void XMLCALL endElement (void* userData, const XML_Char*)
+        {
+            auto& b = self (userData);
+            if (b.refused)
+                return;
+
+            b.flushText();
+            b.stack.pop_back();
+        }
+
+        static void XMLCALL characterData (void* userData, const XML_Char* s, int len)
+        {
+            auto& b = self (userData);
+            if (! b.refused && ! b.stack.empty())
+                b.text.append (s, (size_t) len);
+        }
+
+        static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+        {
+            self (userData).refuse();
+        }
+
+        static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                               const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            self (userData).refuse();
+        }
+
+        static int XMLCALL externalEntity (XML_Parser p, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            self (XML_GetUserData (p)).refused = true;
+            return XML_STATUS_ERROR;
+        }
+
+        /** Text between tags: kept as a text element unless it is only
+            whitespace, which is what JUCE's own parser does by default. */
+        void flushText()
+        {
+            if (text.empty())
+                return;
+
+            const bool onlyWhitespace = std::all_of (text.begin(), text.end(), [] (char c)
+            {
+                return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+            });
+
+            if (! onlyWhitespace && ! stack.empty())
+                stack.back()->addTextElement (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+            text.clear();
+        }
+
+        XML_Parser parser;
+        const int maxDepth;
+        bool refused = false;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<juce::XmlElement*> stack;
+        std::string text;
+    };
+
+    struct ParserDeleter
+    {
+        void operator() (XML_Parser p) const noexcept { XML_ParserFree (p); }
+    };
+}
+
+std::unique_ptr<juce::XmlElement> XmlGate::parse (const void* data, size_t numBytes) const
+{
+    if (data == nullptr || numBytes == 0 || numBytes > maxBytes
+        || numBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The encoding is taken from the document (UTF-8 when it names none);
+    // expat checks every byte against it.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate (nullptr));
+    if (parser == nullptr)
+        return {};
+
+    TreeBuilder builder (parser.get(), maxDepth);
+
+    if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) numBytes, XML_TRUE) != XML_STATUS_OK)
+        return {};
+
+    return builder.takeRoot();
+}
+
+std::unique_ptr<juce::XmlElement> XmlGate::parse (const juce::String& text) const
+{
+    const auto utf8 = text.toRawUTF8();
+    return parse (utf8, std::strlen (utf8));
+}
+
+std::unique_ptr<juce::XmlElement> XmlGate::parseFile (const juce::File& file) const
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto size = file.getSize();
+    if (size <= 0 || (juce::uint64) size > maxBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+
+    return parse (bytes.getData(), bytes.getSize());
+}
+
+} // namespace hlvnlib

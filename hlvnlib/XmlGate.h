@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace hlvnlib
+{
+
+/** The one way text from outside (host state, preset files, map files, the
+    preferences file) becomes a juce::XmlElement.
+
+    The text is parsed by expat, a hardened and fuzzed parser, and refused when it
+    is not well-formed (duplicate attributes, invalid UTF-8, unbalanced tags...),
+    when it declares a DOCTYPE or entities, when it nests deeper than `maxDepth`
+    or is longer than `maxBytes`, or when it uses a name juce::XmlElement does not
+    accept. Processing instructions and comments are dropped; text that is not
+    only whitespace becomes text elements, as JUCE's own parser would make them. */
+struct XmlGate
+{
+    /** Deepest element nesting accepted (real documents have three levels). */
+    static constexpr int defaultMaxDepth = 64;
+    /** Longest document accepted (real ones are a few kB). */
+    static constexpr size_t defaultMaxBytes = 8 * 1024 * 1024;
+
+    int maxDepth = defaultMaxDepth;
+    size_t maxBytes = defaultMaxBytes;
+
+    /** The document's root element, or null if the text is refused. */
+    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes) const;
+    std::unique_ptr<juce::XmlElement> parse (const juce::String& text) const;
+
+    /** Reads and parses a file; null for a missing file, a directory, a file
+        longer than `maxBytes` (not read at all), or a refused document. */
+    std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file) const;
+};
+
+} // namespace hlvnlib

@@ -1,0 +1,19 @@
+// The preferences file, as a new instance and the editor read it.
+#include "FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    vorlane::fuzz::setUp();
+    const auto file = vorlane::fuzz::scratchFile ("fuzz.prefs", data, size);
+
+    auto options = vorlane::preferences::makeOptions();
+    options.doNotSave = true;
+    vorlane::preferences::PreferencesFile preferences (file, options);
+
+    const auto size2d = vorlane::preferences::readEditorSize (&preferences);
+    vorlane::fuzz::require (size2d.x >= vorlane::preferences::minimumWidth && size2d.y > 0
+                 && size2d.x <= vorlane::preferences::maximumSide && size2d.y <= vorlane::preferences::maximumSide,
+             "a usable editor size");
+    preferences.getBoolValue ("Animations_Enabled", true);
+    return 0;
+}
