@@ -129,10 +129,12 @@ cmake --install "$SRC/png-build" >/dev/null
 
 # expat: the XML parser every outside document goes through.
 expat_cmake="$expat_src"; [ -f "$expat_src/expat/CMakeLists.txt" ] && expat_cmake="$expat_src/expat"
+# Debian's security fixes test "XML_DTD == 1", as its autotools build defines
+# it; expat's CMake template defines it empty. Give it the value.
+sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' "$expat_cmake/expat_config.h.cmake"
 cmake -S "$expat_cmake" -B "$SRC/expat-build" "${common[@]}" \
   -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
-  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF \
-  -DEXPAT_MSVC_STATIC_CRT=OFF >/dev/null
+  -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF >/dev/null
 cmake --build "$SRC/expat-build" -j"$JOBS" >/dev/null
 cmake --install "$SRC/expat-build" >/dev/null
 [ -f "$DEPS/lib/libexpat.a" ] || cp "$(find "$DEPS/lib" -maxdepth 1 -name 'libexpat*.a' | head -n1)" "$DEPS/lib/libexpat.a"

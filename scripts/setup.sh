@@ -11,7 +11,7 @@ PACKAGES=(
   libgtk-3-dev libcurl4-gnutls-dev libjpeg-dev libpng-dev zlib1g-dev
   libflac-dev libvorbis-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev valgrind
   xvfb xauth xdotool x11-apps imagemagick
   fonts-roboto-unhinted
 )

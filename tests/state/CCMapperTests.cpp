@@ -168,7 +168,7 @@ TEST_F (CCMapping, AnyLoadedMapIsBoundedByTheParameterCount)
     // are no parameter): one binding per parameter survives.
     juce::String xml ("<Vorlane_MIDI_MAP>");
     for (int i = 0; i < 5000; ++i)
-        xml << "<" << (i % 3 == 0 ? juce::String ("p") + juce::String (i) : processor.parameterIDs[(size_t) i % 21])
+        xml << "<" << (i % 4 == 3 ? juce::String ("p") + juce::String (i) : processor.parameterIDs[(size_t) i % 21])
             << " cc=\"" << i % 128 << "\"/>";
     xml << "</Vorlane_MIDI_MAP>";
 
