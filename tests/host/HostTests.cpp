@@ -2,6 +2,9 @@
 
 #include "PluginHost.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace
 {
 
@@ -77,9 +80,24 @@ TEST (HostedVst3, OneProgramNamedDefault)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    // Format validators reject a program without a name.
-    EXPECT_EQ (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "Default");
+
+    // The program list as a validator reads it (JUCE's hosting reads it only
+    // for plug-ins with several programs): one list, one program, named.
+    using namespace Steinberg;
+    auto* component = static_cast<Vst::IComponent*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    EXPECT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list {};
+    EXPECT_EQ (units->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+    units->release();
 }
 
 TEST (HostedVst3, AcceptsOnlyStereoToStereo)
