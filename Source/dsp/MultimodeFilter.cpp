@@ -18,10 +18,10 @@ MultimodeFilter::Saturation MultimodeFilter::saturationFor (double sampleRate) n
     if (sampleRate >= designRateLow && sampleRate <= designRateHigh)
         return {};
 
-    // tanh (a y) / s with a = 1 + 0.018 w: the excess gain per sample is w
+    // tanh (a s y) / s with a = 1 + 0.018 w: the excess gain per sample is w
     // times the design's. Its cubic term, a^3 s^2 / 3, is w times the design's
-    // when s^2 = w * 1.018^3 / a^3 (below 1 above 44.1 kHz, so the bound 1/s
-    // of the band path rises a little there; above 1 below it).
+    // when s^2 = w * 1.018^3 / a^3. The band path's bound 1/s follows: 1.46 at
+    // 96 kHz, 2.9 at 384 kHz, 0.73 at 22.05 kHz, 0.48 at 8 kHz (1 as designed).
     const double w = designRateLow / sampleRate;
     const double design = static_cast<double> (bandSaturationGain);
     const double a = 1.0 + (design - 1.0) * w;
