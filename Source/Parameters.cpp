@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include <cmath>
+
 namespace vorlane
 {
 
@@ -113,6 +115,15 @@ void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRan
                               .withDiscrete (false)
                               .withBoolean (false)
                               .withCategory (juce::AudioProcessorParameter::genericParameter);
+
+        // The leading number of the text, as the framework reads it, except that
+        // "nan" counts as no number: it would otherwise become a NaN value.
+        // Infinities are fine: the range clamps them ("-INF dB" is -70 dB).
+        attributes = attributes.withValueFromStringFunction ([] (const juce::String& text)
+        {
+            const float v = text.getFloatValue();
+            return std::isnan (v) ? 0.0f : v;
+        });
 
         if (spec.toText != nullptr)
         {

@@ -60,8 +60,6 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     {
         sampleRate = newSampleRate;
         inverseSampleRate = 1.0 / newSampleRate;
-        resonanceScale = newSampleRate > 48000.0 ? 1.0f - 0.4f * static_cast<float> (44100.0 / newSampleRate)
-                                                 : 1.0f;
     }
 
     rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (rampSeconds)));
@@ -70,8 +68,8 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     for (auto& ramp : ramps.ramps)
         ramp.resize ((size_t) maxBlockSize + 32);
 
-    lfo.resetPhase();
-    filter.reset();
+    lfo.prepare (sampleRate);
+    filter.prepare (sampleRate); // the cutoff limit and the band path's saturation for this rate
 
     for (auto& dc : dcBlockers)
         dc.prepare (sampleRate);
@@ -112,7 +110,7 @@ void VorlaneAudioProcessor::readBlockSettings() noexcept
 
     // Filter and LFO.
     ramps[R::cutoff].aim (readParameter (filterCutoff), rampLength);
-    settings.resonance = percent (filterResonance) * resonanceScale;
+    settings.resonance = percent (filterResonance);
     const float depth = percent (filterCutoffModDepth);
     settings.modDepth = depth * depth;
     settings.lfoRate = readParameter (vorlane::lfoRate);

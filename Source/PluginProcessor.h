@@ -75,7 +75,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // One program, named because hosts and format validators expect a name;
+    // presets are the preset library's, not the host's program list.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     //==============================================================================
@@ -115,7 +117,6 @@ public:
     const BlockSettings& getBlockSettings() const noexcept { return settings; }
     const ParameterRamps& getRamps() const noexcept { return ramps; }
     vorlane::Lfo& getLfo() noexcept { return lfo; }
-    float getResonanceScale() const noexcept { return resonanceScale; }
     float getMsPerBar() const noexcept { return msPerBar; }
     float getBpm() const noexcept { return bpm; }
     int getRampLength() const noexcept { return rampLength; }
@@ -166,7 +167,6 @@ private:
     double inverseSampleRate = 1.0 / 44100.0;
     const float rampSeconds = 0.1f;
     int rampLength = 4410;
-    float resonanceScale = 1.0f;
     float bpm = 120.0f;
     float msPerBar = 2000.0f;
 

@@ -65,7 +65,8 @@ float Lfo::rateFor (const LfoSettings& s) noexcept
 
 void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept
 {
-    phaseStep = static_cast<float> (inverseSampleRate) * rateFor (s);
+    phaseStep = singlePrecisionPhase ? static_cast<double> (static_cast<float> (inverseSampleRate) * rateFor (s))
+                                     : inverseSampleRate * static_cast<double> (rateFor (s));
 
     const int wave = s.wave < 0 ? 0 : (s.wave >= numWaves ? numWaves - 1 : s.wave);
     const auto& t = wavetables[(size_t) wave];
@@ -73,15 +74,17 @@ void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleR
 
     for (int i = 0; i < n; ++i)
     {
-        const float p = phase;
-        float q = p + phaseStep;
-        if (q >= 1.0f)
-            q -= 1.0f;
-        if (! (q >= 0.0f && q < 1.0f)) // only for rates beyond the parameter ranges
-            q = std::isfinite (q) ? q - std::floor (q) : 0.0f;
+        const double p = phase;
+        double q = p + phaseStep;
+        if (singlePrecisionPhase)
+            q = static_cast<double> (static_cast<float> (q));
+        if (q >= 1.0)
+            q -= 1.0;
+        if (! (q >= 0.0 && q < 1.0)) // only for rates beyond the parameter ranges
+            q = std::isfinite (q) ? q - std::floor (q) : 0.0;
         phase = q;
 
-        const float pos = readsRandomIndex ? static_cast<float> (randomIndex) * (1.0f / 1024.0f) : p;
+        const float pos = readsRandomIndex ? static_cast<float> (randomIndex) * (1.0f / 1024.0f) : static_cast<float> (p);
         float x = 1024.0f * pos;
         if (x >= 1024.0f)
             x = 1023.0f;

@@ -38,7 +38,19 @@ public:
 
     /** Preparation: the phase restarts; the last phase and the random read
         position carry on. */
-    void resetPhase() noexcept { phase = 0.0f; }
+    void resetPhase() noexcept { phase = 0.0; }
+
+    /** Preparation for a sample rate: restarts the phase and chooses how it is
+        accumulated. A single-precision phase loses most of a slow LFO's step
+        to rounding at high sample rates (an "8 BARS" cycle runs 4 % fast at
+        192 kHz, 0.01 Hz stands still at 384 kHz), so the phase is kept in
+        double precision; at 44.1 and 48 kHz it is rounded to single precision
+        after every step as it always was, so sessions there render as before. */
+    void prepare (double sampleRate) noexcept
+    {
+        resetPhase();
+        singlePrecisionPhase = sampleRate >= 44100.0 && sampleRate <= 48000.0;
+    }
 
     /** Rate in Hz for the given settings: audio rate wins over sync, sync over free. */
     static float rateFor (const LfoSettings& s) noexcept;
@@ -50,10 +62,11 @@ public:
     const Table& table (int wave) const noexcept { return wavetables[(std::size_t) wave]; }
     Table& table (int wave) noexcept { return wavetables[(std::size_t) wave]; }
 
-    float phase = 0.0f;
-    float phaseStep = 0.0f;
-    float lastPhase = 0.0f;
+    double phase = 0.0;
+    double phaseStep = 0.0;
+    double lastPhase = 0.0;
     int randomIndex = 0;
+    bool singlePrecisionPhase = true;
 
 private:
     std::array<Table, numWaves> wavetables;

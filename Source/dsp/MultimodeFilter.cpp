@@ -6,6 +6,29 @@
 namespace vorlane
 {
 
+void MultimodeFilter::prepare (double sampleRate) noexcept
+{
+    cutoffLimit = static_cast<float> (maxCutoffRatio * sampleRate);
+    saturation = saturationFor (sampleRate);
+    reset();
+}
+
+MultimodeFilter::Saturation MultimodeFilter::saturationFor (double sampleRate) noexcept
+{
+    if (sampleRate >= designRateLow && sampleRate <= designRateHigh)
+        return {};
+
+    // tanh (a s y) / s with a = 1 + 0.018 w: the excess gain per sample is w
+    // times the design's. Its cubic term, a^3 s^2 / 3, is w times the design's
+    // when s^2 = w * 1.018^3 / a^3. The band path's bound 1/s follows: 1.46 at
+    // 96 kHz, 2.9 at 384 kHz, 0.73 at 22.05 kHz, 0.48 at 8 kHz (1 as designed).
+    const double w = designRateLow / sampleRate;
+    const double design = static_cast<double> (bandSaturationGain);
+    const double a = 1.0 + (design - 1.0) * w;
+    const double s = std::sqrt (w * (design * design * design) / (a * a * a));
+    return { static_cast<float> (a * s), static_cast<float> (1.0 / s) };
+}
+
 void MultimodeFilter::reset() noexcept
 {
     for (auto& s : states)
@@ -29,7 +52,8 @@ void MultimodeFilter::process (float* samples, int n, int channel, const FilterI
             float l = fcBuffer[i];
             l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
             const float cutoff = in.cutoff[i];
-            fcBuffer[i] = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
+            const float fc = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
+            fcBuffer[i] = fc < cutoffLimit ? fc : cutoffLimit;
         }
     }
 
@@ -38,6 +62,9 @@ void MultimodeFilter::process (float* samples, int n, int channel, const FilterI
     const double T = static_cast<double> (static_cast<float> (in.inverseSampleRate));
     const double halfT = T / 2.0;
     const double twoOverT = 2.0 / T;
+
+    const float saturationIn = saturation.inputGain;
+    const float saturationOut = saturation.outputGain;
 
     auto& st = states[channel];
     float s1 = st.s1;
@@ -54,7 +81,7 @@ void MultimodeFilter::process (float* samples, int n, int channel, const FilterI
 
         const float hp = (x - s1 * k - s2) * h;
         const float v = gf * hp;
-        const float bp = portableTanh ((s1 + v) * bandSaturationGain);
+        const float bp = portableTanh ((s1 + v) * saturationIn) * saturationOut;
         s1 = bp + v;
         const float u = gf * bp;
         const float lp = s2 + u;

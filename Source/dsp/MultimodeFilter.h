@@ -38,6 +38,22 @@ public:
         are taken as corrupt and cleared at the end of the call. */
     static constexpr float runawayLevel = 1.0e4f;
 
+    /** Highest effective cutoff as a fraction of the sample rate. Near Nyquist
+        the pre-warped gain tan(pi fc / fs) grows without bound (and wraps
+        beyond it), and the band path's excess gain makes the top of the band
+        ring at high resonance from about 0.40 fs at 22.05 kHz (0.45 fs at
+        44.1 kHz). 0.35 fs keeps a margin and lies above the 11 kHz ceiling
+        from 31.43 kHz up, so only lower rates are limited. */
+    static constexpr double maxCutoffRatio = 0.35;
+
+    /** The sample rates at which the band path's saturation is used as designed;
+        the constants below are tuned there. */
+    static constexpr double designRateLow = 44100.0, designRateHigh = 48000.0;
+
+    /** Sets the cutoff limit and the band path's saturation for the sample
+        rate, and clears the integrators. */
+    void prepare (double sampleRate) noexcept;
+
     /** Clears both channels' integrators. */
     void reset() noexcept;
 
@@ -49,8 +65,27 @@ public:
     /** Resonance (0..1) to the damping R used by the integrators. */
     static float dampingFor (float resonance) noexcept;
 
+    /** The band path's saturator bp = tanh (y * inputGain) * outputGain. */
+    struct Saturation
+    {
+        float inputGain = bandSaturationGain;
+        float outputGain = 1.0f;
+    };
+
+    /** Saturation for a sample rate. The excess gain of the band path (what
+        makes the filter self-oscillate) and its cubic term act once per
+        sample, so at another rate both are scaled by 44.1 kHz / rate: the
+        filter then sings at the same cutoffs, with the same amplitude, as at
+        44.1 kHz. At the design rates the design's constants are kept exactly. */
+    static Saturation saturationFor (double sampleRate) noexcept;
+
+    float getCutoffLimit() const noexcept { return cutoffLimit; }
+    const Saturation& getSaturation() const noexcept { return saturation; }
+
 private:
     SvfState states[maxChannels];
+    float cutoffLimit = static_cast<float> (maxCutoffRatio * 44100.0);
+    Saturation saturation;
 };
 
 } // namespace vorlane

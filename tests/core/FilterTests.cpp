@@ -202,7 +202,7 @@ TEST (Filter, ChannelOneReusesChannelZerosModulatedCutoff)
     EXPECT_EQ (left, right);
 }
 
-TEST (Filter, FullResonanceAt96kHzIsScaledBeforeSquaring)
+TEST (Filter, ResonanceIsNotScaledAtHighRates)
 {
     VorlaneAudioProcessor processor;
     processor.prepareToPlay (96000.0, 128);
@@ -211,13 +211,75 @@ TEST (Filter, FullResonanceAt96kHzIsScaledBeforeSquaring)
     juce::MidiBuffer midi;
     processor.processBlock (b, midi);
 
-    const float rho = processor.getBlockSettings().resonance;
-    EXPECT_FLOAT_EQ (rho, 0.81625f);
-    const float q = 1.0f / (2.0f * vorlane::MultimodeFilter::dampingFor (rho));
-    EXPECT_NEAR (q, 6.83f, 0.01f);
+    EXPECT_FLOAT_EQ (processor.getBlockSettings().resonance, 1.0f);
     EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (1.0f), 0.05f);
     EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (0.0f), 1.0f);
 }
+
+TEST (Filter, CutoffStaysBelowNyquistAfterModulation)
+{
+    for (double rate : { 8000.0, 22050.0, 44100.0 })
+    {
+        FilterRig rig;
+        rig.sampleRate = rate;
+        rig.filter.prepare (rate);
+        rig.modDepth = 1.0f;
+        rig.lfo = 1.0f;
+        rig.cutoff = 1000.0f;
+        const auto out = rig.run (sine (2000, 440.0, rate, 0.5f));
+        EXPECT_FLOAT_EQ (rig.lastModulation[0], std::min (11000.0f, (float) (0.35 * rate))) << rate;
+        EXPECT_LT (peak (out, 0), 2.0f) << rate;
+    }
+}
+
+TEST (Filter, SaturationKeepsTheDesignConstantsAt44k1And48k)
+{
+    for (double rate : { 44100.0, 46000.0, 48000.0 })
+    {
+        const auto s = vorlane::MultimodeFilter::saturationFor (rate);
+        EXPECT_EQ (s.inputGain, 1.018f) << rate;
+        EXPECT_EQ (s.outputGain, 1.0f) << rate;
+    }
+}
+
+struct RateCase { double rate; float resonance, cutoff; bool sustains; float amplitude; };
+
+class SelfOscillationAtRate : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P (SelfOscillationAtRate, MatchesTheOneAt44k1)
+{
+    const auto c = GetParam();
+    FilterRig rig;
+    rig.sampleRate = c.rate;
+    rig.filter.prepare (c.rate);
+    rig.lpf = 0.0f;
+    rig.bpf = 1.0f;
+    rig.resonance = c.resonance;
+    rig.cutoff = c.cutoff;
+
+    const auto second = (size_t) c.rate;
+    std::vector<float> x (second * 3, 0.0f);
+    x[0] = 0.01f;
+    const auto y = rig.run (x);
+
+    if (! c.sustains)
+        EXPECT_LT (peak (y, y.size() - second), 1e-4f);
+    else
+        EXPECT_NEAR (peak (y, y.size() - second), c.amplitude, 0.02f);
+}
+
+// The 44.1 kHz figures: 0.12 at 1 kHz and full resonance, 0.17 at 100 Hz and
+// 30 %; resonance 0 dies away even at the lowest cutoff, where at 96 kHz and
+// above the band path's unscaled excess gain used to beat the damping.
+INSTANTIATE_TEST_SUITE_P (Rates, SelfOscillationAtRate, ::testing::Values (
+    RateCase { 22050.0, 1.0f, 1000.0f, true, 0.13f },
+    RateCase { 96000.0, 1.0f, 1000.0f, true, 0.12f },
+    RateCase { 192000.0, 1.0f, 1000.0f, true, 0.12f },
+    RateCase { 96000.0, 0.3f, 100.0f, true, 0.17f },
+    RateCase { 96000.0, 0.3f, 300.0f, false, 0 },
+    RateCase { 96000.0, 0.0f, 80.0f, false, 0 },
+    RateCase { 384000.0, 0.0f, 80.0f, false, 0 },
+    RateCase { 192000.0, 1.0f, 5000.0f, false, 0 }));
 
 TEST (Filter, NonFiniteInputClearsTheIntegrators)
 {

@@ -97,13 +97,13 @@ TEST (Lfo, TempoChangeKeepsThePhase)
     s.sync = true;
     s.syncedRate = 11;
     render (lfo, 1000, s);
-    const float phaseBefore = lfo.phase;
+    const auto phaseBefore = static_cast<float> (lfo.phase);
 
     s.msPerBar = 4000.0f; // 60 BPM
     const auto out = render (lfo, 10, s);
     const float expected = (std::sin (2.0f * juce::MathConstants<float>::pi * phaseBefore) + 1.0f) * 0.5f;
     EXPECT_NEAR (out[0], expected, 1e-3f);
-    EXPECT_NEAR (lfo.phaseStep, 1.0f / 44100.0f, 1e-9f);
+    EXPECT_NEAR (lfo.phaseStep, 1.0 / 44100.0, 1e-9);
 }
 
 TEST (Lfo, PhaseRunsOnAcrossBlocksAndRestartsOnPreparation)
@@ -122,6 +122,45 @@ TEST (Lfo, PhaseRunsOnAcrossBlocksAndRestartsOnPreparation)
 
     lfo.resetPhase();
     EXPECT_FLOAT_EQ (render (lfo, 1, s)[0], 0.5f);
+}
+
+TEST (Lfo, SlowRatesKeepTimeAtEverySampleRate)
+{
+    // "8 BARS" and "1 BAR" at 120 BPM, and two slow free rates, for 20 s.
+    for (double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+        for (float hz : { 0.0625f, 0.5f, 0.01f, 0.001f })
+        {
+            vorlane::Lfo lfo;
+            lfo.prepare (rate);
+            vorlane::LfoSettings s;
+            s.rate = hz;
+            const int n = (int) (rate * 20.0);
+            std::vector<float> out (4096);
+            double cycles = 0.0;
+            for (int done = 0; done < n; done += 4096)
+            {
+                const double before = lfo.phase;
+                lfo.render (out.data(), std::min (4096, n - done), s, 1.0 / rate);
+                cycles += lfo.phase - before + (lfo.phase < before ? 1.0 : 0.0);
+            }
+
+            const double expected = (double) hz * 20.0;
+            if (rate == 44100.0 || rate == 48000.0)
+            {
+                // The phase is kept in single precision here, step by step as
+                // sessions at these rates have always rendered (the slowest
+                // rates run a few per cent off there).
+                float legacy = 0.0f;
+                const float step = static_cast<float> (1.0 / rate) * hz;
+                for (int i = 0; i < n; ++i)
+                    legacy = legacy + step >= 1.0f ? legacy + step - 1.0f : legacy + step;
+                EXPECT_EQ ((float) lfo.phase, legacy) << rate << " Hz, LFO " << hz;
+            }
+            else
+            {
+                EXPECT_NEAR (cycles, expected, expected * 1e-5) << rate << " Hz, LFO " << hz;
+            }
+        }
 }
 
 TEST (Lfo, RandomVisitsEveryEntryOnceInTableOrder)

@@ -77,6 +77,34 @@ TEST (Parameters, TwentyOneInHostOrderWithRangesDefaultsAndTexts)
     }
 }
 
+TEST (Parameters, TextsThatAreNoNumberNeverGiveANonFiniteValue)
+{
+    VorlaneAudioProcessor processor;
+    // Infinities clamp to the ends (our own "-INF dB" reads back as -70 dB);
+    // "nan" counts as text without a number, as "abc" does.
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        SCOPED_TRACE (ranged->getParameterID());
+        const float noNumber = ranged->getValueForText ("abc");
+
+        for (const char* text : { "nan", "NaN", "-nan", "inf", "-inf", "+inf", "infinity", "1e999", "-INF dB" })
+        {
+            const float v = ranged->getValueForText (text);
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << text << " gave " << v;
+        }
+        EXPECT_EQ (ranged->getValueForText ("nan"), noNumber);
+        EXPECT_EQ (ranged->getValueForText ("-inf"), 0.0f);
+        EXPECT_EQ (ranged->getValueForText ("inf"), 1.0f);
+    }
+
+    auto* gain = processor.getTreeState().getParameter ("lpf_gain");
+    EXPECT_EQ (gain->getValueForText (gain->getText (0.0f, 100)), 0.0f);
+    auto* cutoff = processor.getTreeState().getParameter ("filter_cutoff");
+    EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValueForText ("800 Hz")), 800.0f, 0.5f);
+}
+
 TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
 {
     VorlaneAudioProcessor processor;
@@ -116,7 +144,7 @@ TEST (Processor, IdentityProgramsAndMidiFlags)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default"); // validators require a named program
     EXPECT_EQ (processor.currentPresetName, "INIT");
 }
 

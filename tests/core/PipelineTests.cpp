@@ -71,16 +71,6 @@ TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)
         EXPECT_NEAR (vorlane::decibelsToGain (dB), gain, gain * 1e-4f + 1e-9f) << dB;
 }
 
-TEST (Pipeline, ResonanceScaleFollowsTheSampleRate)
-{
-    const std::pair<double, float> cases[] = { { 44100.0, 1.0f }, { 48000.0, 1.0f }, { 88200.0, 0.8f }, { 96000.0, 0.81625f } };
-    for (const auto& [rate, scale] : cases)
-    {
-        Prepared p (rate, 64);
-        EXPECT_FLOAT_EQ (p.processor.getResonanceScale(), scale) << rate;
-    }
-}
-
 TEST (Pipeline, DcBlockerCoefficientAndDecay)
 {
     Prepared p (44100.0, 4410);

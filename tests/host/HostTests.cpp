@@ -2,6 +2,9 @@
 
 #include "PluginHost.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace
 {
 
@@ -55,6 +58,13 @@ TEST (HostedVst3, ParametersInHostOrderWithTheirTexts)
         if (expected[i].second != nullptr)
             EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].second) << expected[i].first;
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
+
+        // What a user types into the host's field never makes a value non-finite.
+        for (const char* text : { "nan", "inf", "-inf" })
+        {
+            const float v = params[i]->getValueForText (text);
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << expected[i].first << " from " << text << ": " << v;
+        }
     }
 
     // Texts follow values set through the host, and plain values parse.
@@ -64,6 +74,30 @@ TEST (HostedVst3, ParametersInHostOrderWithTheirTexts)
     EXPECT_EQ (findParameter (*plugin, "lfo_wave")->getCurrentValueAsText(), "SMOOTH RANDOM");
     ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "out_gain", -12.5f));
     EXPECT_EQ (findParameter (*plugin, "out_gain")->getCurrentValueAsText(), "-12.50 dB");
+}
+
+TEST (HostedVst3, OneProgramNamedDefault)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The program list as a validator reads it (JUCE's hosting reads it only
+    // for plug-ins with several programs): one list, one program, named.
+    using namespace Steinberg;
+    auto* component = static_cast<Vst::IComponent*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    EXPECT_EQ (units->getProgramListCount(), 1);
+    Vst::ProgramListInfo list {};
+    EXPECT_EQ (units->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default");
+    units->release();
 }
 
 TEST (HostedVst3, AcceptsOnlyStereoToStereo)
@@ -198,6 +232,21 @@ TEST (HostedLv2, SoundsLikeTheVst3)
 
 namespace
 {
+
+TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
+{
+    juce::String all;
+    for (const auto& ttl : juce::File (VORLANE_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        all << ttl.loadFileAsString();
+
+    EXPECT_TRUE (all.contains ("foaf:name \"Halvern_Audio\"")) << all;
+    EXPECT_TRUE (all.contains ("foaf:homepage <https://halvern-audio.com>")) << all;
+    EXPECT_TRUE (all.contains ("foaf:mbox <mailto:support@halvern-audio.com>")) << all;
+    EXPECT_TRUE (all.contains ("a pset:Preset")) << all;
+    EXPECT_TRUE (all.contains ("rdfs:label \"Default\"")) << all;
+    // An empty IRI would name the metadata file itself.
+    EXPECT_FALSE (all.contains ("<>")) << all;
+}
 
 TEST (Vst3Bundle, EmbedsEveryResource)
 {
