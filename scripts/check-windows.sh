@@ -51,7 +51,9 @@ linux() { (cd "$WORK" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$WORK/lin
 WIN_DLL="$WIN_BUNDLE/Contents/x86_64-win/Vorlane.vst3"
 windows() { (cd "$WORK" && wine "$WIN_RENDER" --plugin "Z:${WIN_DLL//\//\\}" "$@"); }
 
-COMMON=(--rate 48000 --block 512 --seconds 3)
+# A fixed length: an automatic tail could end a sample apart on two builds
+# that agree within the tolerance but not to the bit.
+COMMON=(--rate 48000 --block 512 --seconds 3 --tail 0)
 
 # name | parameter settings (plain units). fold_feedback is chaotic: the
 # sine fold with feedback turns a last-bit difference between the two builds

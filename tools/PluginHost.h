@@ -30,7 +30,23 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
                                  int blockSize, double& processSeconds,
                                  const juce::MidiBuffer& midiAtStart = {});
 
+/** The sample format of an audio file. */
+struct AudioFileFormat
+{
+    double sampleRate = 0.0;
+    int bitsPerSample = 32;
+    bool floatingPoint = true;
+};
+
+/** Reads a whole audio file (WAV or AIFF). */
+bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFileFormat& format, juce::String& error);
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
+
+/** Writes a WAV file: bitsPerSample 16 or 24 (integer) or 32 (float). Integer
+    samples are rounded to the nearest step (1/32768 at 16 bits) without
+    dither, and clip at full scale. The file appears only when complete: it is written under a temporary
+    name beside the target and then moved into place. */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
+               int bitsPerSample = 32);
 
 } // namespace vorlane::host

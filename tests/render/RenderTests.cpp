@@ -1,0 +1,385 @@
+// vorlane-render as a user runs it: the binary on the built VST3 bundle, its
+// exit codes, messages and files.
+#include <gtest/gtest.h>
+
+#include "PluginHost.h"
+#include "PrivateHome.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+
+juce::File home()
+{
+    return vorlane::test::privateHome ("vorlane-render-test");
+}
+
+/** A fresh folder inside the private home. */
+juce::File freshFolder (const char* name)
+{
+    auto dir = home().getNonexistentChildFile (name, "");
+    dir.createDirectory();
+    return dir;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+/** Runs the renderer on the built bundle; stdout and stderr kept apart. */
+Run render (juce::StringArray args, const juce::File& cwd)
+{
+    args.insert (0, VORLANE_RENDER);
+    args.insert (1, "--plugin");
+    args.insert (2, VORLANE_VST3_BUNDLE);
+
+    const auto outFile = cwd.getNonexistentChildFile ("stdout", ".txt");
+    const auto errFile = cwd.getNonexistentChildFile ("stderr", ".txt");
+
+    std::vector<std::string> storage;
+    for (const auto& a : args)
+        storage.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back (s.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    cwd.setAsCurrentWorkingDirectory();
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+    previous.setAsCurrentWorkingDirectory();
+    posix_spawn_file_actions_destroy (&actions);
+
+    run.out = outFile.loadFileAsString();
+    run.err = errFile.loadFileAsString();
+    outFile.deleteFile();
+    errFile.deleteFile();
+    return run;
+}
+
+struct Wav
+{
+    juce::AudioBuffer<float> samples;
+    double rate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+};
+
+Wav readWav (const juce::File& file)
+{
+    Wav wav;
+    vorlane::host::AudioFileFormat format;
+    juce::String error;
+    EXPECT_TRUE (vorlane::host::readAudio (file, wav.samples, format, error)) << error;
+    wav.rate = format.sampleRate;
+    wav.bits = format.bitsPerSample;
+    wav.isFloat = format.floatingPoint;
+    return wav;
+}
+
+/** A short test input: a decaying chord that stops abruptly, so that a
+    resonant filter rings on after it. */
+juce::File writeInput (const juce::File& file, double rate, double seconds, int channels, int bits, float freq)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) (rate * seconds));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const double t = i / rate;
+            const double x = 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * freq * t * (1.0 + 0.01 * c))
+                             + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * freq * 1.5 * t);
+            buffer.setSample (c, i, (float) (x * std::exp (-2.0 * t)));
+        }
+    EXPECT_TRUE (vorlane::host::writeWav (file, buffer, rate, bits));
+    return file;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int length = -1)
+{
+    if (length < 0)
+    {
+        EXPECT_EQ (a.getNumChannels(), b.getNumChannels());
+        EXPECT_EQ (a.getNumSamples(), b.getNumSamples());
+        length = juce::jmin (a.getNumSamples(), b.getNumSamples());
+    }
+    float worst = 0.0f;
+    for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
+        for (int i = 0; i < length; ++i)
+            worst = juce::jmax (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
+// Settings that move every smoothed control well away from its start and let
+// the LFO sweep a resonant filter, so that smoothing, LFO phase and filter
+// state all show in the output.
+const juce::StringArray ringing { "--set", "filter_cutoff=500", "--set", "filter_resonance=85",
+                                  "--set", "filter_cutoff_mod_depth=40", "--set", "lfo_rate=3",
+                                  "--set", "lpf_gain=-6", "--set", "bpf_gain=-3", "--set", "drive=40",
+                                  "--set", "shape=20", "--set", "out_gain=-9", "--set", "dry_wet=80" };
+
+juce::StringArray operator+ (juce::StringArray a, const juce::StringArray& b)
+{
+    a.addArray (b);
+    return a;
+}
+
+TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
+{
+    const auto dir = freshFolder ("errors");
+    writeInput (dir.getChildFile ("notastate.wav"), 48000.0, 0.05, 2, 16, 220.0f);
+
+    // A damaged copy of a real state, and another plug-in's state in the same framing.
+    ASSERT_EQ (render ({ "--seconds", "0.05", "--out", "ok.wav", "--save-state", "good.state" }, dir).exitCode, 0);
+    juce::MemoryBlock good;
+    dir.getChildFile ("good.state").loadFileAsData (good);
+    dir.getChildFile ("damaged.state").replaceWithData (good.getData(), good.getSize() / 2);
+    {
+        juce::XmlElement other ("Other");
+        auto* p = other.createNewChildElement ("PARAM");
+        p->setAttribute ("id", "gain");
+        p->setAttribute ("value", 0.5);
+        juce::MemoryBlock inner, outer;
+        juce::AudioProcessor::copyXmlToBinary (other, inner);
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (head, outer);
+        dir.getChildFile ("foreign.state").replaceWithData (outer.getData(), outer.getSize());
+    }
+    // A user preset, so that a wrong name has something to list.
+    const auto presets = home().getChildFile (".config/Halvern_Audio/Presets/Vorlane");
+    presets.createDirectory();
+    presets.getChildFile ("Mine.vnpr").replaceWithText ("<Vorlane Extended_Sync=\"1\"><PARAM id=\"drive\" value=\"20\"/></Vorlane>");
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        juce::StringArray messageParts;
+    };
+    const Case cases[] = {
+        { { "--set", "drive=abc" }, 2, { "drive", "abc", "not a number", "0 to 100 %" } },
+        { { "--set", "drive=500" }, 2, { "drive", "500", "out of range", "0 to 100 %" } },
+        { { "--set", "filter_cutoff=20" }, 2, { "filter_cutoff", "out of range", "80 to 11000 Hz" } },
+        { { "--set", "lfo_wave=SQURE" }, 2, { "lfo_wave", "SQURE", "0 to 6", "SINE, SQUARE, SAW UP" } },
+        { { "--set", "lfo_synced_rate=22" }, 2, { "lfo_synced_rate", "0 to 21", "1/4" } },
+        { { "--set", "filter_post=MIDDLE" }, 2, { "filter_post", "PRE, POST" } },
+        { { "--set", "nosuch=1" }, 2, { "no parameter nosuch" } },
+        { { "--set", "drive" }, 2, { "ID=VALUE" } },
+        { { "--bits", "12" }, 2, { "--bits 12", "16, 24 or 32f" } },
+        { { "--tail", "-1" }, 2, { "--tail -1" } },
+        { { "--block", "abc" }, 2, { "--block abc" } },
+        { { "--frobnicate" }, 2, { "unknown option --frobnicate" } },
+        { { "--in", "notastate.wav", "--rate", "44100" }, 2, { "--rate" } },
+        { { "--preset", "Nope" }, 2, { "no preset \"Nope\"", "Mine" } },
+        { { "--state", "notastate.wav" }, 1, { "notastate.wav", "not a saved plug-in state" } },
+        { { "--state", "damaged.state" }, 1, { "damaged.state" } },
+        { { "--state", "foreign.state" }, 1, { "foreign.state", "another plug-in" } },
+        { { "--state", "missing.state" }, 1, { "cannot read state file" } },
+        { { "--in", "missing.wav" }, 1, { "missing.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = c.args.joinIntoString (" ");
+        const auto demo = c.args.contains ("--in") ? juce::StringArray() : juce::StringArray { "--seconds", "0.05" };
+        const auto run = render (demo + juce::StringArray { "--out", "out.wav" } + c.args, dir);
+        EXPECT_EQ (run.exitCode, c.exitCode) << label << "\n" << run.err;
+        for (const auto& part : c.messageParts)
+            EXPECT_TRUE (run.err.contains (part)) << label << ": \"" << part << "\" not in: " << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << label << ": " << run.out;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << label << " wrote its output";
+        dir.getChildFile ("out.wav").deleteFile();
+    }
+
+    // The good state loads; named values and units are understood.
+    const auto run = render ({ "--seconds", "0.05", "--out", "out.wav", "--state", "good.state",
+                               "--set", "lfo_wave=square", "--set", "lfo_synced_rate=1/4", "--set", "filter_post=POST",
+                               "--set", "lpf_gain=-INF", "--set", "filter_cutoff=800 Hz", "--set", "dry_wet=50%" }, dir);
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    for (const auto* shown : { "lfo_wave = SQUARE", "lfo_synced_rate = 1/4", "filter_post = POST",
+                               "lpf_gain = -INF dB", "filter_cutoff = 800 Hz", "dry_wet = 50.00 %" })
+        EXPECT_TRUE (run.out.contains (shown)) << shown << " not in: " << run.out;
+}
+
+TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
+{
+    constexpr float denormalResidue = 1e-30f;
+    const auto dir = freshFolder ("batch");
+    const auto in = dir.getChildFile ("in");
+    in.createDirectory();
+    writeInput (in.getChildFile ("a.wav"), 48000.0, 0.3, 2, 24, 110.0f);
+    writeInput (in.getChildFile ("b.wav"), 48000.0, 0.2, 1, 16, 330.0f);
+    writeInput (in.getChildFile ("c.wav"), 48000.0, 0.25, 2, 32, 55.0f);
+    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    in.getChildFile ("notes.txt").replaceWithText ("not an audio file name, ignored");
+
+    const auto batch = render (juce::StringArray { "--in", "in", "--out", "wet" } + ringing, dir);
+    EXPECT_EQ (batch.exitCode, 1) << batch.err;
+    EXPECT_TRUE (batch.err.contains ("broken.wav")) << batch.err;
+    EXPECT_FALSE (batch.err.contains ("notes.txt")) << batch.err;
+    EXPECT_TRUE (batch.out.contains ("3 rendered, 1 failed")) << batch.out;
+    EXPECT_FALSE (dir.getChildFile ("wet/broken.wav").exists());
+
+    for (const auto* name : { "a", "b", "c" })
+    {
+        const auto single = render (juce::StringArray { "--in", juce::String ("in/") + name + ".wav",
+                                                        "--out", juce::String ("single-") + name + ".wav" } + ringing, dir);
+        ASSERT_EQ (single.exitCode, 0) << single.err;
+
+        const auto fromBatch = readWav (dir.getChildFile ("wet").getChildFile (juce::String (name) + ".wav"));
+        const auto alone = readWav (dir.getChildFile (juce::String ("single-") + name + ".wav"));
+        const auto original = readWav (in.getChildFile (juce::String (name) + ".wav"));
+        EXPECT_EQ (fromBatch.rate, original.rate) << name;
+        EXPECT_EQ (fromBatch.bits, original.bits) << name;
+        EXPECT_GE (fromBatch.samples.getNumSamples(), original.samples.getNumSamples()) << name;
+        // The plug-in's half-band filters keep their state across a reset; the
+        // pre-roll's silence leaves no more of the previous file than that.
+        EXPECT_LE (maxDifference (fromBatch.samples, alone.samples), denormalResidue) << name;
+        EXPECT_GT (fromBatch.samples.getMagnitude (0, fromBatch.samples.getNumSamples()), 0.01f) << name;
+    }
+
+    // Several files given one by one make a batch too; one that is missing
+    // is reported and the rest are rendered.
+    const auto listed = render (juce::StringArray { "--in", "in/a.wav", "--in", "in/missing.wav", "--in", "in/c.wav",
+                                                    "--out", "listed" } + ringing, dir);
+    EXPECT_EQ (listed.exitCode, 1);
+    EXPECT_TRUE (listed.err.contains ("missing.wav")) << listed.err;
+    EXPECT_LE (maxDifference (readWav (dir.getChildFile ("listed/c.wav")).samples, readWav (dir.getChildFile ("wet/c.wav")).samples),
+               denormalResidue);
+
+    // Without failures the exit code is 0; a batch needs an output folder.
+    in.getChildFile ("broken.wav").deleteFile();
+    EXPECT_EQ (render ({ "--in", "in", "--out", "wet2", "--quiet" }, dir).exitCode, 0);
+    const auto noOut = render ({ "--in", "in" }, dir);
+    EXPECT_EQ (noOut.exitCode, 2);
+    EXPECT_TRUE (noOut.err.contains ("--out")) << noOut.err;
+}
+
+TEST (Renderer, BitDepthsRoundTripWithinTheirQuantisation)
+{
+    const auto dir = freshFolder ("bits");
+    writeInput (dir.getChildFile ("in16.wav"), 44100.0, 0.2, 2, 16, 220.0f);
+    const juce::StringArray common = juce::StringArray { "--in", "in16.wav", "--tail", "0.05" } + ringing;
+
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "f.wav", "--bits", "32f" }, dir).exitCode, 0);
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "d.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "i24.wav", "--bits", "24" }, dir).exitCode, 0);
+
+    const auto reference = readWav (dir.getChildFile ("f.wav"));
+    EXPECT_TRUE (reference.isFloat);
+    EXPECT_EQ (reference.rate, 44100.0);
+
+    const struct { const char* file; int bits; double step; } cases[] = {
+        { "d.wav", 16, 1.0 / 32768.0 },   // the input's format by default
+        { "i24.wav", 24, 1.0 / 8388608.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto wav = readWav (dir.getChildFile (c.file));
+        EXPECT_EQ (wav.bits, c.bits) << c.file;
+        EXPECT_FALSE (wav.isFloat) << c.file;
+        EXPECT_EQ (wav.rate, 44100.0) << c.file;
+        const auto diff = maxDifference (wav.samples, reference.samples);
+        EXPECT_LE (diff, 0.5 * c.step + 1e-9) << c.file;
+        EXPECT_GT (diff, 0.0f) << c.file << " (not quantised?)";
+    }
+}
+
+TEST (Renderer, TailExtendsTheOutputAsDocumented)
+{
+    const auto dir = freshFolder ("tail");
+    const double rate = 48000.0;
+    writeInput (dir.getChildFile ("in.wav"), rate, 0.2, 2, 32, 440.0f);
+    const int n = (int) (rate * 0.2);
+
+    for (const auto* tail : { "0", "0.25", "2", "auto" })
+        ASSERT_EQ (render (juce::StringArray { "--in", "in.wav", "--out", juce::String ("t-") + tail + ".wav", "--tail", tail } + ringing, dir).exitCode, 0) << tail;
+
+    const auto none = readWav (dir.getChildFile ("t-0.wav")).samples;
+    const auto quarter = readWav (dir.getChildFile ("t-0.25.wav")).samples;
+    const auto longer = readWav (dir.getChildFile ("t-2.wav")).samples;
+    const auto automatic = readWav (dir.getChildFile ("t-auto.wav")).samples;
+
+    EXPECT_EQ (none.getNumSamples(), n);
+    EXPECT_EQ (quarter.getNumSamples(), n + 12000);
+    EXPECT_EQ (longer.getNumSamples(), n + 96000);
+    EXPECT_EQ (maxDifference (quarter, none, n), 0.0f);
+    EXPECT_EQ (maxDifference (longer, quarter, quarter.getNumSamples()), 0.0f);
+
+    // The filter rings on after the input: the automatic tail stops where the
+    // output has stayed below -90 dBFS for 100 ms, and not earlier.
+    const int end = automatic.getNumSamples();
+    const int window = 4800;
+    const float quiet = 3.1622776e-5f;
+    ASSERT_GT (end, n + window);
+    ASSERT_LT (end, longer.getNumSamples());
+    EXPECT_EQ (maxDifference (automatic, longer, end), 0.0f);
+    const auto loud = [&] (int i) { return std::abs (longer.getSample (0, i)) >= quiet || std::abs (longer.getSample (1, i)) >= quiet; };
+    for (int i = end - window; i < end; ++i)
+        ASSERT_FALSE (loud (i)) << i;
+    EXPECT_TRUE (loud (end - window - 1));
+}
+
+TEST (Renderer, OutputDoesNotDependOnThePreRoll)
+{
+    const auto dir = freshFolder ("preroll");
+    const juce::StringArray common = juce::StringArray { "--seconds", "0.6", "--tail", "0", "--block", "256" } + ringing;
+
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "default.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "long.wav", "--preroll", "6" }, dir).exitCode, 0);
+    ASSERT_EQ (render (common + juce::StringArray { "--out", "short.wav", "--preroll", "0.25" }, dir).exitCode, 0);
+
+    const auto settled = readWav (dir.getChildFile ("default.wav")).samples;
+    EXPECT_LE (maxDifference (settled, readWav (dir.getChildFile ("long.wav")).samples), 1e-5f);
+    // The old quarter second left the smoothing short of the settings.
+    EXPECT_GT (maxDifference (settled, readWav (dir.getChildFile ("short.wav")).samples), 1e-3f);
+}
+
+TEST (Renderer, PresetByNameSetsWhatThePresetHolds)
+{
+    const auto dir = freshFolder ("preset");
+    const auto presets = home().getChildFile (".config/Halvern_Audio/Presets/Vorlane");
+    presets.createDirectory();
+    // A legacy preset (no Extended_Sync): synced rate 5 is "1/2" in the old list.
+    presets.getChildFile ("Legacy Sweep.vnpr").replaceWithText (
+        "<Vorlane><PARAM id=\"filter_cutoff\" value=\"600\"/><PARAM id=\"filter_resonance\" value=\"70\"/>"
+        "<PARAM id=\"filter_cutoff_mod_depth\" value=\"60\"/><PARAM id=\"lfo_sync\" value=\"1\"/>"
+        "<PARAM id=\"lfo_synced_rate\" value=\"5\"/><PARAM id=\"drive\" value=\"35\"/></Vorlane>");
+
+    const juce::StringArray common { "--seconds", "0.5", "--tail", "0" };
+    const auto byPreset = render (common + juce::StringArray { "--preset", "Legacy Sweep", "--out", "p.wav", "--save-state", "p.state" }, dir);
+    ASSERT_EQ (byPreset.exitCode, 0) << byPreset.err;
+    EXPECT_TRUE (byPreset.out.contains ("preset:      Legacy Sweep")) << byPreset.out;
+
+    const auto bySet = render (common + juce::StringArray { "--out", "s.wav", "--set", "filter_cutoff=600", "--set", "filter_resonance=70",
+                                                            "--set", "filter_cutoff_mod_depth=60", "--set", "lfo_sync=1",
+                                                            "--set", "lfo_synced_rate=1/2", "--set", "drive=35" }, dir);
+    ASSERT_EQ (bySet.exitCode, 0) << bySet.err;
+    const auto fromState = render (common + juce::StringArray { "--out", "st.wav", "--state", "p.state" }, dir);
+    ASSERT_EQ (fromState.exitCode, 0) << fromState.err;
+
+    const auto preset = readWav (dir.getChildFile ("p.wav")).samples;
+    EXPECT_EQ (maxDifference (preset, readWav (dir.getChildFile ("s.wav")).samples), 0.0f);
+    EXPECT_EQ (maxDifference (preset, readWav (dir.getChildFile ("st.wav")).samples), 0.0f);
+}
+
+} // namespace

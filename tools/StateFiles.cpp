@@ -1,0 +1,212 @@
+#include "StateFiles.h"
+
+#include "PluginHost.h"
+#include "ParameterValues.h"
+
+#include <map>
+
+namespace vorlane::host
+{
+
+namespace
+{
+    constexpr juce::int64 maxDocumentBytes = 8 * 1024 * 1024;
+    const char* const syncedRateId = "lfo_synced_rate";
+
+    /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
+    constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
+
+    struct ParameterDocument
+    {
+        /** "value" text per parameter ID; the last PARAM of an ID wins. A
+            missing "value" is an empty text. */
+        std::map<juce::String, juce::String> values;
+        bool extendedSync = false;
+    };
+
+    ParameterDocument readParameters (const juce::XmlElement& root)
+    {
+        ParameterDocument doc;
+        doc.extendedSync = root.getIntAttribute ("Extended_Sync") == 1;
+        for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
+            doc.values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+        return doc;
+    }
+
+    /** The plain value the plug-in ends up with for a document value, as text
+        in the plug-in's own parsing; the legacy synced-rate rule applied. */
+    juce::String effectiveValue (const juce::String& id, const juce::String& value, bool extendedSync)
+    {
+        if (id != syncedRateId || extendedSync)
+            return value;
+
+        const int index = juce::roundToInt (value.getFloatValue());
+        return juce::String (juce::isPositiveAndBelow (index, (int) std::size (legacyToExtended)) ? legacyToExtended[index] : index);
+    }
+
+    int countKnown (juce::AudioPluginInstance& plugin, const ParameterDocument& doc)
+    {
+        int known = 0;
+        for (const auto& [id, value] : doc.values)
+            if (findParameter (plugin, id) != nullptr)
+                ++known;
+        return known;
+    }
+}
+
+bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
+{
+    const auto name = file.getFullPathName();
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    {
+        error = "cannot read state file " + name;
+        return false;
+    }
+
+    auto head = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    if (head == nullptr)
+    {
+        error = name + " is not a saved plug-in state (vorlane-render --save-state writes one)";
+        return false;
+    }
+
+    if (plugin.getPluginDescription().pluginFormatName != "VST3")
+    {
+        plugin.setStateInformation (data.getData(), (int) data.getSize());
+        return true;
+    }
+
+    // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
+    juce::MemoryBlock component;
+    auto* componentText = head->getChildByName ("IComponent");
+    if (! head->hasTagName ("VST3PluginState") || componentText == nullptr
+        || ! component.fromBase64Encoding (componentText->getAllSubText()))
+    {
+        error = name + " is not a saved VST3 plug-in state";
+        return false;
+    }
+
+    auto document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    if (document == nullptr)
+    {
+        error = name + " holds no " + plugin.getName() + " state: another plug-in's, or damaged";
+        return false;
+    }
+
+    const auto doc = readParameters (*document);
+    if (countKnown (plugin, doc) == 0)
+    {
+        error = name + " holds no parameters of " + plugin.getName() + ": another plug-in's state";
+        return false;
+    }
+
+    for (const auto& [id, value] : doc.values)
+        if (findParameter (plugin, id) != nullptr && ! ParameterValues::parseNumber (value).has_value())
+        {
+            error = name + " is damaged: parameter " + id + " holds \"" + value + "\"";
+            return false;
+        }
+
+    plugin.setStateInformation (data.getData(), (int) data.getSize());
+
+    for (const auto& [id, value] : doc.values)
+    {
+        auto* p = findParameter (plugin, id);
+        if (p == nullptr)
+            continue;
+
+        const auto expected = p->getText (p->getValueForText (effectiveValue (id, value, doc.extendedSync)), 1024);
+        const auto actual = p->getCurrentValueAsText();
+        if (expected != actual)
+        {
+            error = "the plug-in did not take the state in " + name + ": " + p->getName (64) + " is " + actual
+                    + ", the file holds " + expected;
+            return false;
+        }
+    }
+
+    return true;
+}
+
+juce::File userPresetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Halvern_Audio")
+        .getChildFile ("Presets")
+        .getChildFile ("Vorlane");
+}
+
+juce::File findPreset (const juce::String& nameOrPath, juce::String& error)
+{
+    const auto folder = userPresetsFolder();
+
+    if (nameOrPath.endsWithIgnoreCase (".vnpr") || nameOrPath.containsAnyOf ("/\\"))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+        if (file.existsAsFile())
+            return file;
+    }
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.vnpr", juce::File::findFiles))
+        names.add (entry.getFile().getFileNameWithoutExtension());
+    names.sortNatural();
+
+    if (names.contains (nameOrPath))
+        return folder.getChildFile (nameOrPath + ".vnpr");
+
+    // A unique match that differs only in case.
+    juce::StringArray nearly;
+    for (const auto& n : names)
+        if (n.equalsIgnoreCase (nameOrPath))
+            nearly.add (n);
+    if (nearly.size() == 1)
+        return folder.getChildFile (nearly[0] + ".vnpr");
+
+    error = "no preset \"" + nameOrPath + "\" in " + folder.getFullPathName()
+            + (names.isEmpty() ? juce::String ("; the folder holds no presets")
+                               : "; there are: " + names.joinIntoString (", "));
+    return {};
+}
+
+bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
+{
+    const auto name = file.getFullPathName();
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (file.existsAsFile() && file.getSize() <= maxDocumentBytes)
+        root = juce::parseXML (file);
+
+    if (root == nullptr)
+    {
+        error = name + " is not a preset (not an XML document)";
+        return false;
+    }
+
+    const auto doc = readParameters (*root);
+    if (countKnown (plugin, doc) == 0)
+    {
+        error = name + " holds no parameter values of " + plugin.getName();
+        return false;
+    }
+
+    for (const auto& [id, value] : doc.values)
+    {
+        auto* p = findParameter (plugin, id);
+        if (p == nullptr)
+            continue;
+
+        const float normalised = ParameterValues::parseNumber (value).has_value()
+                                     ? p->getValueForText (effectiveValue (id, value, doc.extendedSync))
+                                     : p->getDefaultValue();
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+        p->endChangeGesture();
+    }
+
+    return true;
+}
+
+} // namespace vorlane::host

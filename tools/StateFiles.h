@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace vorlane::host
+{
+
+/** Restores a state file written by `vorlane-render --save-state` (the host's
+    framing of the plug-in's own document) and checks that the plug-in took it:
+    the file must hold a document of this plug-in's parameters, and after
+    loading, every parameter must show what the document holds. For plug-ins
+    not hosted as VST3 the file is handed over unchecked. Returns false with a
+    message if the file is not a state, is damaged, belongs to another plug-in,
+    or was not taken. */
+bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
+
+/** The user's presets folder as the plug-in sees it:
+    <user application data>/Halvern_Audio/Presets/Vorlane. */
+juce::File userPresetsFolder();
+
+/** The preset file for a name (or a path to a .vnpr file). When there is none,
+    returns an empty File and an error that lists the presets there are. */
+juce::File findPreset (const juce::String& nameOrPath, juce::String& error);
+
+/** Applies a preset file the way a host applies a sound: each "PARAM" value
+    set through the host's parameter of that ID (a value that is missing or
+    not a number sets the default; parameters the preset does not mention keep
+    their value). A preset without Extended_Sync="1" holds legacy synced-rate
+    indices, which are converted as the plug-in converts them. */
+bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
+
+} // namespace vorlane::host
