@@ -14,6 +14,13 @@
 #      is not used, it can hang at teardown).
 #   5. The two bounces must agree, and differ from the dry region.
 #
+# Known result with Debian's Ardour 7.3: the VST3 checks and the bounces pass;
+# the LV2 value checks fail. Ardour shows an LV2 patch property through a
+# control that starts at 0 and changes only when Ardour itself sets it: the
+# patch:Set messages the plug-in sends on its notify port (at start and after
+# every restore) are taken in, but do not reach that control, and the session
+# stores no value for it. The plug-in's sound is right either way.
+#
 # usage: scripts/check-ardour.sh [BUILD_DIR]   (default: build; the VST3 and LV2
 # bundles are built there if missing)
 set -euo pipefail
@@ -235,16 +242,17 @@ close_session ()
 finish ()
 EOF
 
-# Ardour prints a lot; only the checks' lines are shown, the rest is kept
-# for a failure.
+# Ardour prints a lot; only the checks' lines are shown. A phase whose checks
+# fail still saves the session, so the next phase runs all the same.
+status=0
 run_lua () {
-    local status=0
-    ardour7-lua "$WORK/$1" "$WORK" > "$WORK/$1.log" 2>&1 || status=$?
+    local rc=0
+    ardour7-lua "$WORK/$1" "$WORK" > "$WORK/$1.log" 2>&1 || rc=$?
     grep -E '^(ok|FAIL|ardour check)' "$WORK/$1.log" || true
-    if [ "$status" -ne 0 ]; then
-        echo "check-ardour: $1 failed (exit $status); its last lines:"
-        tail -n 30 "$WORK/$1.log"
-        [ -n "${KEEP_GOING:-}" ] || exit 1
+    if [ "$rc" -ne 0 ]; then
+        echo "check-ardour: $1 failed (exit $rc); its last lines:"
+        grep -vE '^(ok|FAIL)' "$WORK/$1.log" | tail -n 15
+        status=1
     fi
 }
 
@@ -256,7 +264,6 @@ run_lua reopen.lua
 
 echo "== The bounces"
 audio="$(echo "$WORK"/session/interchange/*/audiofiles)"
-status=0
 for side in L R; do
     lv2="$(ls "$audio"/bounce-LV2*%"$side".wav)"
     vst3="$(ls "$audio"/bounce-VST3*%"$side".wav)"
