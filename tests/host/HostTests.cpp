@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PluginHost.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -9,6 +11,31 @@ namespace
 {
 
 using vorlane::host::findParameter;
+
+/** What a host hears from a plug-in: value reports and gestures, per parameter. */
+struct HostEar : juce::AudioProcessorListener
+{
+    explicit HostEar (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostEar() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++reports[index]; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++gestures[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++gestures[index]; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void clear() { reports.clear(); gestures.clear(); }
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> reports, gestures;
+};
+
+void processOneBlock (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), plugin.getBlockSize());
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (block, midi);
+}
 
 std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
 {
@@ -186,25 +213,74 @@ TEST (HostedVst3, StateFromOneInstanceRestoresInAnother)
     EXPECT_EQ (findParameter (*b, "filter_post")->getCurrentValueAsText(), "POST");
 }
 
+TEST (HostedVst3, StateRestoreMakesNoEditsOfItsOwn)
+{
+    // A VST3 host records what the plug-in reports as edits (automation, an
+    // unsaved project). A restore is no edit: no gestures. (JUCE's VST3 host
+    // itself re-reads and reports every parameter after a restore, so value
+    // reports cannot tell the plug-in's own edits apart here.)
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 700.0f));
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "dry_wet", 45.0f));
+    processOneBlock (*plugin);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "drive", 30.0f));
+    processOneBlock (*plugin);
+
+    HostEar ear (*plugin);
+
+    for (int round = 0; round < 2; ++round) // the first restore changes drive back, the second nothing
+    {
+        plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+        processOneBlock (*plugin);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    EXPECT_TRUE (ear.gestures.empty());
+    EXPECT_EQ (findParameter (*plugin, "drive")->getCurrentValueAsText(), "0.00 %");
+    EXPECT_EQ (findParameter (*plugin, "filter_cutoff")->getCurrentValueAsText(), "700 Hz");
+}
+
 } // namespace
 
 namespace
 {
 
-TEST (HostedLv2, SoundsLikeTheVst3)
-{
-    const auto uri = juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {});
-    if (uri.isEmpty())
-        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+juce::String lv2Uri() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {}); }
 
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int block = 256)
+{
     const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
     bundle.getParentDirectory().createDirectory();
-    bundle.deleteFile();
-    ASSERT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
+    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (VORLANE_LV2_BUNDLE))
+    {
+        bundle.deleteFile();
+        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
+    }
 
     juce::String error;
-    auto lv2 = vorlane::host::loadPlugin (uri, 48000.0, 256, error);
-    ASSERT_NE (lv2, nullptr) << error;
+    auto instance = vorlane::host::loadPlugin (lv2Uri(), rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+/** A hosted LV2 parameter's value in plain units, as the host holds it. */
+float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* p = findParameter (plugin, id);
+    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
+}
+
+TEST (HostedLv2, SoundsLikeTheVst3)
+{
+    if (lv2Uri().isEmpty())
+        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+    auto lv2 = loadLv2();
+    ASSERT_NE (lv2, nullptr);
     auto vst3 = load (48000.0, 256);
     ASSERT_NE (vst3, nullptr);
 
@@ -226,6 +302,70 @@ TEST (HostedLv2, SoundsLikeTheVst3)
             worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     EXPECT_LT (worst, 1e-6f);
     EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
+}
+
+TEST (HostedLv2, TheHostLearnsEveryValue)
+{
+    // JUCE's LV2 wrapper reports only values that change; a host that shows a
+    // property from its description's default, or from nothing (0), must
+    // still learn what the plug-in holds: when it starts, and after a restore.
+    if (lv2Uri().isEmpty())
+        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+    // A start-up preset that differs from the defaults the host knows.
+    const auto startup = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Halvern_Audio/Presets/Vorlane/User_Default.vnpr");
+    ASSERT_TRUE (startup.getParentDirectory().createDirectory());
+    ASSERT_TRUE (startup.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="700"/><PARAM id="dry_wet" value="45"/></Vorlane>)"));
+    auto plugin = loadLv2();
+    startup.deleteFile();
+    ASSERT_NE (plugin, nullptr);
+
+    // The host adds a bypass parameter of its own (the wrapper's enable port).
+    const auto reportedOfOurs = [&plugin] (const HostEar& e)
+    {
+        int n = 0;
+        for (const auto& entry : e.reports)
+            n += plugin->getParameters()[entry.first] != plugin->getBypassParameter() ? 1 : 0;
+        return n;
+    };
+    const int count = 21;
+
+    HostEar ear (*plugin);
+    processOneBlock (*plugin);
+
+    EXPECT_EQ (reportedOfOurs (ear), count) << "the first block reports every parameter";
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 700.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "dry_wet"), 45.0f);
+    const std::pair<const char*, float> defaults[] = {
+        { "lfo_rate", 1.0f }, { "lfo_high_rate", 60.0f }, { "lfo_synced_rate", 5.0f }, { "shape", 50.0f },
+        { "hpf_gain", -70.0f }, { "filter_active", 1.0f }, { "drive", 0.0f },
+    };
+    for (const auto& [id, value] : defaults)
+        EXPECT_FLOAT_EQ (hostValue (*plugin, id), value) << id;
+
+    // A restored state reaches the host whole, unchanged values included.
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 2000.0f));
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "shape", 20.0f));
+    processOneBlock (*plugin);
+    ASSERT_FLOAT_EQ (hostValue (*plugin, "shape"), 20.0f);
+
+    ear.clear();
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    processOneBlock (*plugin);
+
+    EXPECT_EQ (reportedOfOurs (ear), count) << "the block after a restore reports every parameter";
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 700.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "shape"), 50.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "dry_wet"), 45.0f);
+
+    // Nothing more without a reason: a quiet block reports nothing.
+    ear.clear();
+    processOneBlock (*plugin);
+    EXPECT_TRUE (ear.reports.empty());
 }
 
 } // namespace

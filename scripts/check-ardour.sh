@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# Vorlane in a real Linux DAW: Ardour 7, headless (its Lua session tool and the
+# Dummy audio backend). Installs Ardour if it is missing.
+#
+#   1. A new session with two tracks: the LV2 on one, the VST3 on the other.
+#      Right after insertion the host must show the plug-in's real values.
+#   2. A short region is recorded from the Dummy backend's test signal and
+#      copied to the second track.
+#   3. Cutoff, Drive and Dry/Wet are set through the host on both plug-ins; the
+#      session is saved and closed.
+#   4. A second Ardour process reopens the session and reads every value back
+#      through the host (LV2 in plain units, VST3 normalised), then bounces the
+#      region through each plug-in (Track:bounce_range; Ardour's own export tool
+#      is not used, it can hang at teardown).
+#   5. The two bounces must agree, and differ from the dry region.
+#
+# Known result with Debian's Ardour 7.3: the VST3 checks and the bounces pass;
+# the LV2 value checks fail. Ardour shows an LV2 patch property through a
+# control that starts at 0 and changes only when Ardour itself sets it: the
+# patch:Set messages the plug-in sends on its notify port (at start and after
+# every restore) are taken in, but do not reach that control, and the session
+# stores no value for it. The plug-in's sound is right either way.
+#
+# usage: scripts/check-ardour.sh [BUILD_DIR]   (default: build; the VST3 and LV2
+# bundles are built there if missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$PWD"
+BUILD="$(cd "${1:-build}" 2>/dev/null && pwd || echo "$ROOT/${1:-build}")"
+ARTEFACTS="$BUILD/Vorlane_artefacts/Release"
+
+if ! command -v ardour7-lua > /dev/null; then
+    echo "check-ardour: installing Ardour"
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends ardour
+fi
+
+if [ ! -e "$ARTEFACTS/LV2/Vorlane.lv2/manifest.ttl" ] || [ ! -d "$ARTEFACTS/VST3/Vorlane.vst3/Contents" ]; then
+    export CCACHE_BASEDIR="$ROOT"
+    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build "$BUILD" -j"$(nproc)" --target Vorlane_VST3 Vorlane_LV2
+fi
+
+WORK="$(mktemp -d)"
+if [ -n "${KEEP_ARDOUR_SESSION:-}" ]; then
+    echo "check-ardour: session and logs kept in $WORK"
+else
+    trap 'rm -rf "$WORK"' EXIT
+fi
+
+# A home of its own: Ardour's configuration and plug-in caches, the plug-ins'
+# presets and preferences, and only our bundles in the user plug-in folders.
+export HOME="$WORK/home"
+mkdir -p "$HOME/.lv2" "$HOME/.vst3"
+ln -s "$ARTEFACTS/LV2/Vorlane.lv2" "$HOME/.lv2/Vorlane.lv2"
+ln -s "$ARTEFACTS/VST3/Vorlane.vst3" "$HOME/.vst3/Vorlane.vst3"
+unset LV2_PATH VST3_PATH
+
+# Ardour's Lua tool does not scan for VST3 plug-ins itself; it takes them from
+# the cache its scanner writes (in this home).
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Vorlane.vst3"
+
+# Shared by both Lua programs: the engine, plug-in lookup and the checks.
+cat > "$WORK/common.lua" <<'EOF'
+failures = 0
+
+function check (ok, what)
+    if ok then
+        print ("ok    " .. what)
+    else
+        print ("FAIL  " .. what)
+        failures = failures + 1
+    end
+end
+
+function start_engine ()
+    local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
+    assert (backend, "no Dummy backend")
+    backend:set_device_name ("Sine Sweep")
+    assert (AudioEngine:start (false) == 0, "engine did not start")
+end
+
+-- Lets the engine run some process cycles (the Dummy backend runs in real time).
+function settle () ARDOUR.LuaAPI.usleep (400000) end
+
+function track_named (name)
+    local r = Session:route_by_name (name)
+    assert (not r:isnil (), "no track " .. name)
+    return r:to_track ()
+end
+
+function first_region (track)
+    for region in track:playlist ():region_list ():iter () do return region end
+    error ("no region on " .. track:name ())
+end
+
+-- The plug-in's parameters as the host shows them, by name.
+function host_controls (track)
+    local proc = track:nth_plugin (0)
+    assert (not proc:isnil (), "no plug-in on " .. track:name ())
+    local automatable = proc:to_automatable ()
+    local controls = {}
+    for param in automatable:all_automatable_params ():iter () do
+        local c = automatable:automation_control (param, false)
+        -- Ardour names an LV2 property control "property-<plug-in URI>:<parameter ID>".
+        if not c:isnil () then controls[c:name ():match ("^property%-.*:([%w_]+)$") or c:name ()] = c end
+    end
+    return controls
+end
+
+-- The plug-in's defaults in plain units, as an LV2 host must show them.
+lv2_defaults = {
+    filter_cutoff = 11000, filter_resonance = 0, filter_cutoff_mod_depth = 0, lfo_rate = 1,
+    lfo_high_rate = 60, lfo_high_rate_mode = 0, lfo_wave = 0, lpf_gain = 0, hpf_gain = -70,
+    bpf_gain = -70, notch_gain = -70, lfo_sync = 0, lfo_synced_rate = 5, drive = 0, shape = 50,
+    feedback = 0, filter_post = 0, out_gain = 0, dry_wet = 100, filter_active = 1,
+    distortion_active = 1,
+}
+
+-- What the check sets: the LV2 by ID in plain units, the VST3 by name in
+-- normalised units (Cutoff's range is skewed: ((700 - 80) / 10920) ^ 0.5).
+settings = {
+    { "filter_cutoff", 700, "Cutoff", math.sqrt ((700 - 80) / 10920) },
+    { "drive", 55, "Drive", 0.55 },
+    { "dry_wet", 45, "Dry/Wet", 0.45 },
+}
+
+function near (a, b, tolerance) return a ~= nil and math.abs (a - b) <= tolerance end
+
+function check_lv2_values (controls, expected, when)
+    local count = 0
+    for _ in pairs (controls) do count = count + 1 end
+    check (count >= 21, string.format ("LV2 %s: the host shows %d parameters", when, count))
+    for name, value in pairs (expected) do
+        local c = controls[name]
+        local got = c and c:get_value ()
+        check (near (got, value, math.max (1e-3, math.abs (value) * 1e-5)),
+               string.format ("LV2 %s: %s reads %s, expected %g", when, name, tostring (got), value))
+    end
+end
+
+function finish ()
+    print (string.format ("ardour check: %d failure(s)", failures))
+    if failures > 0 then error ("checks failed") end
+end
+EOF
+
+cat > "$WORK/create.lua" <<'EOF'
+dofile (arg[1] .. "/common.lua")
+start_engine ()
+create_session (arg[1] .. "/session", "vorlane", 48000)
+
+local function new_track (name)
+    local tracks = Session:new_audio_track (2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
+                                            ARDOUR.TrackMode.Normal, true)
+    assert (tracks:size () == 1, "cannot create track " .. name)
+    return tracks:front ()
+end
+local lv2, vst3 = new_track ("LV2"), new_track ("VST3")
+
+local function insert (track, id, kind)
+    local plugin = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
+    assert (not plugin:isnil (), "Ardour found no plug-in " .. id)
+    assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "cannot insert " .. id)
+end
+insert (lv2, "https://halvern-audio.com/plugins/vorlane", ARDOUR.PluginType.LV2)
+insert (vst3, "Vorlane", ARDOUR.PluginType.VST3)
+settle ()
+
+check_lv2_values (host_controls (lv2), lv2_defaults, "after insertion")
+
+-- A region of about a second on the LV2 track, copied to the VST3 track.
+lv2:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+settle ()
+Session:maybe_enable_record (false)
+Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+ARDOUR.LuaAPI.usleep (1200000)
+Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+settle ()
+lv2:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+Session:disable_record (false, false)
+local region = first_region (lv2)
+vst3:playlist ():add_region (ARDOUR.RegionFactory.clone_region (region, true, false),
+                             region:position (), 1, false, 0, 0, false)
+
+-- Three parameters set through the host.
+local lv2Controls, vst3Controls = host_controls (lv2), host_controls (vst3)
+for _, s in ipairs (settings) do
+    lv2Controls[s[1]]:set_value (s[2], PBD.GroupControlDisposition.NoGroup)
+    vst3Controls[s[3]]:set_value (s[4], PBD.GroupControlDisposition.NoGroup)
+end
+settle ()
+
+local expected = {}
+for name, value in pairs (lv2_defaults) do expected[name] = value end
+for _, s in ipairs (settings) do expected[s[1]] = s[2] end
+check_lv2_values (host_controls (lv2), expected, "after setting")
+
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+finish ()
+EOF
+
+cat > "$WORK/reopen.lua" <<'EOF'
+dofile (arg[1] .. "/common.lua")
+start_engine ()
+load_session (arg[1] .. "/session", "vorlane")
+settle ()
+
+local lv2, vst3 = track_named ("LV2"), track_named ("VST3")
+
+local expected = {}
+for name, value in pairs (lv2_defaults) do expected[name] = value end
+for _, s in ipairs (settings) do expected[s[1]] = s[2] end
+check_lv2_values (host_controls (lv2), expected, "after reopening")
+
+local vst3Controls = host_controls (vst3)
+for _, s in ipairs (settings) do
+    local c = vst3Controls[s[3]]
+    local got = c and c:get_value ()
+    check (near (got, s[4], 1e-4),
+           string.format ("VST3 after reopening: %s reads %s, expected %.6f", s[3], tostring (got), s[4]))
+end
+
+-- The region bounced through each plug-in; the files are compared outside.
+local region = first_region (lv2)
+local first = region:position ():samples ()
+local last = first + region:length ():samples ()
+local out = io.open (arg[1] .. "/bounces.txt", "w")
+for _, track in ipairs ({ lv2, vst3 }) do
+    local bounced = track:bounce_range (first, last, ARDOUR.InterThreadInfo (), track:main_outs (), false,
+                                        "bounce-" .. track:name ())
+    check (not bounced:isnil (), "bounced the region through the " .. track:name ())
+    out:write (track:name (), "\n")
+end
+out:write ("source ", region:name (), "\n")
+out:close ()
+
+close_session ()
+finish ()
+EOF
+
+# Ardour prints a lot; only the checks' lines are shown. A phase whose checks
+# fail still saves the session, so the next phase runs all the same.
+status=0
+run_lua () {
+    local rc=0
+    ardour7-lua "$WORK/$1" "$WORK" > "$WORK/$1.log" 2>&1 || rc=$?
+    grep -E '^(ok|FAIL|ardour check)' "$WORK/$1.log" || true
+    if [ "$rc" -ne 0 ]; then
+        echo "check-ardour: $1 failed (exit $rc); its last lines:"
+        grep -vE '^(ok|FAIL)' "$WORK/$1.log" | tail -n 15
+        status=1
+    fi
+}
+
+started=$SECONDS
+echo "== Ardour: new session, insert, record, set, save"
+run_lua create.lua
+echo "== Ardour: reopen, read back, bounce"
+run_lua reopen.lua
+
+echo "== The bounces"
+audio="$(echo "$WORK"/session/interchange/*/audiofiles)"
+for side in L R; do
+    lv2="$(ls "$audio"/bounce-LV2*%"$side".wav)"
+    vst3="$(ls "$audio"/bounce-VST3*%"$side".wav)"
+    source="$(ls "$audio"/*%"$side".wav | grep -v '/bounce-' | head -n 1)"
+    python3 scripts/compare_wavs.py --tolerance 1e-6 --label "LV2 and VST3 bounces ($side)" "$lv2" "$vst3" || status=1
+    python3 scripts/compare_wavs.py --at-least 0.01 --label "bounce against the dry region ($side)" "$lv2" "$source" || status=1
+done
+
+echo "check-ardour: $((SECONDS - started)) s in Ardour and the comparisons"
+if [ "$status" -ne 0 ]; then
+    echo "check-ardour: FAILED"
+    exit 1
+fi
+echo "check-ardour: passed"
