@@ -116,12 +116,27 @@ void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRan
                               .withBoolean (false)
                               .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-        // The leading number of the text, as the framework reads it, except that
-        // "nan" counts as no number: it would otherwise become a NaN value.
-        // Infinities are fine: the range clamps them ("-INF dB" is -70 dB).
-        attributes = attributes.withValueFromStringFunction ([] (const juce::String& text)
+        // A stepped parameter with named values ("SQUARE", "1/4", "POST")
+        // takes the value whose name the text is, in any case.
+        std::vector<std::pair<juce::String, float>> names;
+        const auto& range = ranges.*(spec.range);
+
+        if (spec.toText != nullptr && range.interval >= 1.0f && range.end - range.start <= 64.0f)
+            for (float v = range.start; v <= range.end; v += range.interval)
+                names.emplace_back (spec.toText (v), v);
+
+        // Otherwise the leading number of the text, as the framework reads it,
+        // except that "nan" counts as no number: it would otherwise become a
+        // NaN value. Infinities are fine: the range clamps them ("-INF dB" is -70 dB).
+        attributes = attributes.withValueFromStringFunction ([names] (const juce::String& text)
         {
-            const float v = text.getFloatValue();
+            const auto trimmed = text.trim();
+
+            for (const auto& [name, value] : names)
+                if (name.isNotEmpty() && trimmed.equalsIgnoreCase (name))
+                    return value;
+
+            const float v = trimmed.getFloatValue();
             return std::isnan (v) ? 0.0f : v;
         });
 

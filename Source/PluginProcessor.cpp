@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "dsp/OutputMix.h"
 
@@ -28,6 +29,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
 
     buildProgramList();
     openPreferences();
+    vorlane::factory::installFactoryPresets (preferences.get());
 
     loadStartupPreset ("Typical");
 }

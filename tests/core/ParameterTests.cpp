@@ -105,6 +105,35 @@ TEST (Parameters, TextsThatAreNoNumberNeverGiveANonFiniteValue)
     EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValueForText ("800 Hz")), 800.0f, 0.5f);
 }
 
+TEST (Parameters, NamedValuesReadBackFromTheirNames)
+{
+    // What a host's text field shows must read back as the same value, in
+    // any case: "1/4" is not the number 1, "SQUARE" is not 0.
+    VorlaneAudioProcessor processor;
+    const std::tuple<const char*, const char*, float> cases[] = {
+        { "lfo_wave", "SQUARE", 1 },       { "lfo_wave", "smooth random", 6 },
+        { "lfo_synced_rate", "1/4", 11 },  { "lfo_synced_rate", "1/2d", 6 },
+        { "lfo_synced_rate", " 8 bars ", 0 }, { "lfo_synced_rate", "1/128", 21 },
+        { "filter_post", "POST", 1 },      { "filter_post", "pre", 0 },
+        { "filter_active", "OFF", 0 },     { "distortion_active", "On", 1 },
+    };
+
+    for (const auto& [id, text, expected] : cases)
+    {
+        auto* p = processor.getTreeState().getParameter (id);
+        EXPECT_EQ (p->convertFrom0to1 (p->getValueForText (text)), expected) << id << " " << text;
+    }
+
+    // Every named value survives the round trip through its own text.
+    for (const char* id : { "lfo_wave", "lfo_synced_rate", "filter_post", "filter_active" })
+    {
+        auto* p = processor.getTreeState().getParameter (id);
+        const auto& range = p->getNormalisableRange();
+        for (float v = range.start; v <= range.end; v += 1.0f)
+            EXPECT_EQ (p->convertFrom0to1 (p->getValueForText (p->getText (p->convertTo0to1 (v), 100))), v) << id;
+    }
+}
+
 TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
 {
     VorlaneAudioProcessor processor;

@@ -11,12 +11,14 @@ using Preferences = UserFolders;
 
 TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
 {
+    const auto before = preferencesFile().loadFileAsString(); // only the factory bank's record
+
     VorlaneAudioProcessor p;
     ASSERT_NE (p.getPreferences(), nullptr);
     EXPECT_EQ (p.getPreferences()->getFile(), preferencesFile());
     EXPECT_TRUE (p.animationsEnabled);
     EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
-    EXPECT_FALSE (preferencesFile().exists()); // nothing changed, nothing written
+    EXPECT_EQ (preferencesFile().loadFileAsString(), before); // nothing changed, nothing written
 }
 
 TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
@@ -26,15 +28,16 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
         p.getPreferences()->setValue ("Animations_Enabled", false);
 
         // Not before three seconds; soon after (generous, for a busy machine).
+        const auto written = [] { return preferencesFile().loadFileAsString().contains ("Animations_Enabled"); };
         auto* mm = juce::MessageManager::getInstance();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         mm->runDispatchLoopUntil (2000);
-        EXPECT_FALSE (preferencesFile().exists());
+        EXPECT_FALSE (written());
 
-        while (! preferencesFile().exists() && juce::Time::getMillisecondCounterHiRes() - start < 8000.0)
+        while (! written() && juce::Time::getMillisecondCounterHiRes() - start < 8000.0)
             mm->runDispatchLoopUntil (50);
 
-        EXPECT_TRUE (preferencesFile().exists());
+        EXPECT_TRUE (written());
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2900.0);
 
         p.getPreferences()->setValue ("editor_width", 1050);

@@ -31,6 +31,7 @@ protected:
         makerFolder().deleteRecursively();
         presetsFolder().createDirectory();
         programFolder().createDirectory();
+        withoutFactoryBank (home().getChildFile (".config"));
     }
 
     void TearDown() override { makerFolder().deleteRecursively(); }

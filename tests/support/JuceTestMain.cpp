@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "PrivateHome.h"
+
 int main (int argc, char** argv)
 {
     // ctest gives every test process its own HOME; keep the per-user config
     // folder inside it too, whatever the calling environment says.
     if (const char* home = std::getenv ("HOME"))
+    {
         setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
+        vorlane::test::withoutFactoryBank (juce::File (juce::String (home) + "/.config"));
+    }
 
     // Without a display named, JUCE falls back to ":0", which may be another
     // test's short-lived virtual server; tests without windows stay headless.
