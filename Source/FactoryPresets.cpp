@@ -80,7 +80,7 @@ const std::vector<Preset>& bank()
 }
 
 InstallResult install (const std::vector<Preset>& presets, int version,
-                       juce::PropertiesFile* preferences, const juce::File& folder)
+                       vorlane::preferences::PreferencesFile* preferences, const juce::File& folder)
 {
     InstallResult result;
 
@@ -133,7 +133,7 @@ InstallResult install (const std::vector<Preset>& presets, int version,
     return result;
 }
 
-InstallResult installFactoryPresets (juce::PropertiesFile* preferences)
+InstallResult installFactoryPresets (vorlane::preferences::PreferencesFile* preferences)
 {
     return install (bank(), bankVersion, preferences, getPresetsFolder());
 }

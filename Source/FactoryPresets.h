@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "Preferences.h"
+
 namespace vorlane::factory
 {
     /** The bank shipped with this build. A preset added in a later bank gets that
@@ -43,8 +45,8 @@ namespace vorlane::factory
         nothing is installed. Safe to run from several instances at once: a
         file appears whole or not at all. */
     InstallResult install (const std::vector<Preset>& presets, int version,
-                           juce::PropertiesFile* preferences, const juce::File& folder);
+                           vorlane::preferences::PreferencesFile* preferences, const juce::File& folder);
 
     /** install() with the embedded bank into the user's presets folder. */
-    InstallResult installFactoryPresets (juce::PropertiesFile* preferences);
+    InstallResult installFactoryPresets (vorlane::preferences::PreferencesFile* preferences);
 }

@@ -42,18 +42,10 @@ namespace
     const char* const valueTag = "VALUE";
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
-
-    /** The framework's own object gets no file, so it never parses or writes
-        one itself; this class does both. */
-    juce::PropertiesFile::Options withoutSaving (juce::PropertiesFile::Options options)
-    {
-        options.millisecondsBeforeSaving = -1;
-        return options;
-    }
 }
 
 PreferencesFile::PreferencesFile (const juce::File& f, const juce::PropertiesFile::Options& fileOptions)
-    : juce::PropertiesFile (juce::File(), withoutSaving (fileOptions)),
+    : juce::PropertySet (fileOptions.ignoreCaseOfKeyNames),
       file (f),
       millisecondsBeforeSaving (fileOptions.millisecondsBeforeSaving),
       doNotSave (fileOptions.doNotSave)
@@ -63,9 +55,8 @@ PreferencesFile::PreferencesFile (const juce::File& f, const juce::PropertiesFil
 
 PreferencesFile::~PreferencesFile()
 {
-    saveTimer.stopTimer();
+    stopTimer();
     saveIfNeeded();
-    setNeedsToBeSaved (false);
 }
 
 void PreferencesFile::load()
@@ -89,24 +80,38 @@ void PreferencesFile::load()
 
 void PreferencesFile::propertyChanged()
 {
-    juce::PropertiesFile::propertyChanged(); // tells listeners, marks the file dirty
+    {
+        const juce::ScopedLock sl (getLock());
+        needsWriting = true;
+    }
 
     if (millisecondsBeforeSaving > 0)
-        saveTimer.startTimer (millisecondsBeforeSaving);
+        startTimer (millisecondsBeforeSaving);
     else if (millisecondsBeforeSaving == 0)
         saveIfNeeded();
+}
+
+void PreferencesFile::timerCallback()
+{
+    saveIfNeeded();
+}
+
+bool PreferencesFile::needsToBeSaved() const
+{
+    const juce::ScopedLock sl (getLock());
+    return needsWriting;
 }
 
 bool PreferencesFile::saveIfNeeded()
 {
     const juce::ScopedLock sl (getLock());
-    return ! needsToBeSaved() || save();
+    return ! needsWriting || save();
 }
 
 bool PreferencesFile::save()
 {
     const juce::ScopedLock sl (getLock());
-    saveTimer.stopTimer();
+    stopTimer();
 
     if (doNotSave || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
@@ -124,7 +129,7 @@ bool PreferencesFile::save()
     if (! doc.writeTo (file, {}))
         return false;
 
-    setNeedsToBeSaved (false);
+    needsWriting = false;
     return true;
 }
 
@@ -133,7 +138,7 @@ std::unique_ptr<PreferencesFile> open()
     return std::make_unique<PreferencesFile> (getPreferencesFile(), makeOptions());
 }
 
-juce::Point<int> readEditorSize (const juce::PropertiesFile* file)
+juce::Point<int> readEditorSize (const juce::PropertySet* file)
 {
     const juce::Point<int> fallback { defaultWidth, defaultHeight };
 

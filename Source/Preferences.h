@@ -23,13 +23,18 @@ namespace vorlane::preferences
         "Halvern_Audio", then "Vorlane.prefs" (on Linux ~/.config/Halvern_Audio). */
     juce::File getPreferencesFile();
 
-    /** The per-user preferences: a juce::PropertiesFile whose file is read
-        through the XML gate rather than JUCE's own parser, since its text comes
-        from outside. Values are kept as "name"/"val" pairs; entries that hold
-        anything else are dropped. Saving follows the options: the framework's
-        XML properties format, written after the options' delay and when the
-        object is destroyed. */
-    class PreferencesFile : public juce::PropertiesFile
+    /** The per-user preferences file, in the framework's XML properties
+        format (a "PROPERTIES" root with one "VALUE" per key), used with the
+        options of makeOptions(): written after their delay and when the object
+        is destroyed.
+
+        It does the job of a juce::PropertiesFile, but the file's text comes from
+        outside, so it is read through the XML gate, never by JUCE's own parser
+        (which juce::PropertiesFile would also run on every value when saving).
+        Values are kept as "name"/"val" pairs; entries holding anything else
+        are dropped. */
+    class PreferencesFile : public juce::PropertySet,
+                            private juce::Timer
     {
     public:
         PreferencesFile (const juce::File& file, const juce::PropertiesFile::Options& fileOptions);
@@ -37,27 +42,23 @@ namespace vorlane::preferences
 
         const juce::File& getFile() const noexcept { return file; }
 
-        /** Writes the file now. */
+        /** Writes the file now; false if it could not be written. */
         bool save();
+        /** Writes the file if anything changed since it was last written. */
         bool saveIfNeeded();
+        bool needsToBeSaved() const;
 
     protected:
         void propertyChanged() override;
 
     private:
         void load();
-
-        struct SaveTimer : juce::Timer
-        {
-            explicit SaveTimer (PreferencesFile& o) : owner (o) {}
-            void timerCallback() override { owner.saveIfNeeded(); }
-            PreferencesFile& owner;
-        };
+        void timerCallback() override;
 
         const juce::File file;
         const int millisecondsBeforeSaving;
         const bool doNotSave;
-        SaveTimer saveTimer { *this };
+        bool needsWriting = false;
     };
 
     /** Opens (and reads, if it exists) the preferences file. */
@@ -66,5 +67,5 @@ namespace vorlane::preferences
     /** The stored editor size; 700 by 400 without a file, and also when the
         stored values are not a usable window size (missing, not numbers,
         below the minimum width or absurdly large). */
-    juce::Point<int> readEditorSize (const juce::PropertiesFile* file);
+    juce::Point<int> readEditorSize (const juce::PropertySet* file);
 }

@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "PresetLibrary.h"
+#include "PrivateHome.h"
 #include "TestHelpers.h"
 
 using vorlane::test::setPlain;
@@ -37,6 +38,7 @@ protected:
         folder.createDirectory();
         vorlane::getProgramChangeFolder().createDirectory();
         juce::File ("~/.config/Halvern_Audio/Vorlane.prefs").deleteFile();
+        vorlane::test::withoutFactoryBank (juce::File ("~/.config")); // empty presets folder stays empty
     }
 
     void openEditor()

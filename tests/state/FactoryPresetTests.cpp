@@ -39,9 +39,9 @@ struct FactoryBank : UserFolders
         return files;
     }
 
-    static std::unique_ptr<juce::PropertiesFile> openPreferences()
+    static std::unique_ptr<vorlane::preferences::PreferencesFile> openPreferences()
     {
-        return std::make_unique<juce::PropertiesFile> (preferencesFile(), vorlane::preferences::makeOptions());
+        return vorlane::preferences::open();
     }
 };
 

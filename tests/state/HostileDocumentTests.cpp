@@ -212,7 +212,8 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
 
     const auto xml = juce::parseXML (preferencesFile());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 3);
+    ASSERT_NE (xml->getChildByAttribute ("name", "note"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("name", "note")->getStringAttribute ("val"), "<?x?>y");
     VorlaneAudioProcessor next;
     EXPECT_EQ (next.getPreferences()->getValue ("note"), "<?x?>y");
     EXPECT_EQ (next.getPreferences()->getIntValue ("editor_width"), 900);

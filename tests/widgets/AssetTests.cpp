@@ -81,7 +81,10 @@ TEST (Assets, EveryResourceFileIsEmbeddedUnchanged)
     auto files = dir.findChildFiles (juce::File::findFiles, false, "*.svg;*.ttf");
 
     EXPECT_EQ (files.size(), 25);
-    EXPECT_EQ (BinaryData::namedResourceListSize, 25);
+
+    // The artwork and the typeface, plus the factory presets (checked by their own tests).
+    const auto presets = dir.getChildFile ("presets").findChildFiles (juce::File::findFiles, false, "*.vnpr");
+    EXPECT_EQ (BinaryData::namedResourceListSize, 25 + presets.size());
 
     for (const auto& f : files)
     {
