@@ -1,5 +1,4 @@
 #include "MultimodeFilter.h"
-#include "PortableMath.h"
 
 #include <cmath>
 

@@ -1,10 +1,19 @@
 // The sound must not move when the processing is reorganised for speed: each
-// case renders five seconds through the processor and is compared, sample by
-// sample, with the render that the last release build made of it.
+// case renders five seconds through the processor and is compared with the
+// render of the reference build (the commit tagged sound-reference-1.5.0).
+//
+// Five seconds of stereo float for every case is 30 MB that no compressor
+// shrinks, so the repository keeps a compact form of each render
+// (renders.tar.xz): a hash of the exact bits of every tenth of a second and
+// every 16th frame. A tenth whose hash matches is bit-identical; one that
+// does not is checked on its stored frames. scripts/golden-renders.sh makes
+// the full renders from the tagged commit; with them (VORLANE_GOLDEN_FULL) the
+// test checks every sample.
 //
 // Writing a fresh set (only when the sound is meant to change):
 //   VORLANE_GOLDEN_WRITE=<folder> build/tests/golden/vorlane-golden-tests
-//   then pack them as tests/golden/renders.tar.xz (tar -cJf, xz -9e).
+//   writes <case>.f32 (full) and <case>.compact; pack the .compact files as
+//   tests/golden/renders.tar.xz.
 #include <gtest/gtest.h>
 
 #include "PrivateHome.h"
@@ -128,20 +137,86 @@ std::vector<float> render (const GoldenCase& c)
     return out;
 }
 
-juce::File dataFolder() { return juce::File (VORLANE_GOLDEN_DIR); }
+constexpr int subsampling = 16;
+constexpr double chunkSeconds = 0.1;
 
-bool readGolden (const char* name, std::vector<float>& data)
+template <typename T>
+bool readFile (const juce::File& file, std::vector<T>& data)
 {
-    std::ifstream in (dataFolder().getChildFile (juce::String (name) + ".f32").getFullPathName().toStdString(), std::ios::binary);
+    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
     if (! in)
         return false;
     in.seekg (0, std::ios::end);
     const auto bytes = (size_t) in.tellg();
     in.seekg (0);
-    data.resize (bytes / sizeof (float));
-    in.read (reinterpret_cast<char*> (data.data()), (std::streamsize) (data.size() * sizeof (float)));
+    data.resize (bytes / sizeof (T));
+    in.read (reinterpret_cast<char*> (data.data()), (std::streamsize) (data.size() * sizeof (T)));
     return (bool) in;
 }
+
+template <typename T>
+void writeFile (const juce::File& file, const std::vector<T>& data)
+{
+    file.getParentDirectory().createDirectory();
+    std::ofstream (file.getFullPathName().toStdString(), std::ios::binary)
+        .write (reinterpret_cast<const char*> (data.data()), (std::streamsize) (data.size() * sizeof (T)));
+}
+
+/** FNV-1a over the bits of each chunk's samples, then every 16th frame. */
+struct Compact
+{
+    std::vector<std::uint64_t> hashes;
+    std::vector<float> frames;
+    size_t chunkSamples = 0;
+
+    Compact (const std::vector<float>& render, double rate)
+        : chunkSamples ((size_t) std::llround (chunkSeconds * rate) * 2)
+    {
+        for (size_t start = 0; start < render.size(); start += chunkSamples)
+        {
+            std::uint64_t h = 14695981039346656037ull;
+            for (size_t i = start; i < std::min (render.size(), start + chunkSamples); ++i)
+            {
+                std::uint32_t bits;
+                std::memcpy (&bits, &render[i], sizeof bits);
+                for (int b = 0; b < 4; ++b)
+                    h = (h ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
+            }
+            hashes.push_back (h);
+        }
+        for (size_t frame = 0; frame * 2 < render.size(); frame += subsampling)
+        {
+            frames.push_back (render[frame * 2]);
+            frames.push_back (render[frame * 2 + 1]);
+        }
+    }
+
+    /** The stored form: the hashes as pairs of floats' worth of bytes, then the frames. */
+    std::vector<std::uint32_t> serialise() const
+    {
+        std::vector<std::uint32_t> out (hashes.size() * 2 + frames.size());
+        std::memcpy (out.data(), hashes.data(), hashes.size() * sizeof (std::uint64_t));
+        std::memcpy (out.data() + hashes.size() * 2, frames.data(), frames.size() * sizeof (float));
+        return out;
+    }
+};
+
+struct Comparison
+{
+    double worst = 0.0;
+    size_t worstAt = 0, compared = 0;
+
+    void add (float now, float reference, size_t at)
+    {
+        const double d = std::isnan (now) ? INFINITY : std::abs ((double) now - (double) reference);
+        ++compared;
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = at;
+        }
+    }
+};
 
 class GoldenRender : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -153,33 +228,54 @@ TEST_P (GoldenRender, MatchesTheReferenceRender)
     if (const char* folder = std::getenv ("VORLANE_GOLDEN_WRITE"))
     {
         const auto file = juce::File (folder).getChildFile (juce::String (c.name) + ".f32");
-        file.getParentDirectory().createDirectory();
-        std::ofstream (file.getFullPathName().toStdString(), std::ios::binary)
-            .write (reinterpret_cast<const char*> (out.data()), (std::streamsize) (out.size() * sizeof (float)));
+        writeFile (file, out);
+        writeFile (file.withFileExtension ("compact"), Compact (out, c.rate).serialise());
         GTEST_SKIP() << "wrote " << file.getFullPathName();
     }
 
-    std::vector<float> golden;
-    ASSERT_TRUE (readGolden (c.name, golden)) << "no reference render for " << c.name << " in " << VORLANE_GOLDEN_DIR;
-    ASSERT_EQ (golden.size(), out.size());
+    const Compact now (out, c.rate);
+    const auto folder = juce::File (VORLANE_GOLDEN_DIR);
+    std::vector<std::uint32_t> stored;
+    ASSERT_TRUE (readFile (folder.getChildFile (juce::String (c.name) + ".compact"), stored))
+        << "no reference for " << c.name << " in " << VORLANE_GOLDEN_DIR;
+    ASSERT_EQ (stored.size(), now.serialise().size()) << c.name;
 
-    double worst = 0.0;
-    size_t worstAt = 0, differing = 0;
-    for (size_t i = 0; i < out.size(); ++i)
+    // Tenths whose bits match are identical; the others are compared on the
+    // stored frames, or on every sample when the full render is at hand.
+    std::vector<float> full;
+    const char* fullFolder = std::getenv ("VORLANE_GOLDEN_FULL");
+    const bool haveFull = fullFolder != nullptr
+                       && readFile (juce::File (fullFolder).getChildFile (juce::String (c.name) + ".f32"), full)
+                       && full.size() == out.size();
+    if (fullFolder != nullptr)
+        EXPECT_TRUE (haveFull) << "no full reference render of " << c.name << " in " << fullFolder;
+
+    const auto* storedFrames = reinterpret_cast<const float*> (stored.data() + now.hashes.size() * 2);
+    Comparison cmp;
+    size_t differingChunks = 0;
+    for (size_t chunk = 0; chunk < now.hashes.size(); ++chunk)
     {
-        const double d = std::abs ((double) out[i] - (double) golden[i]);
-        if (! (d <= worst) || std::isnan (out[i]))
+        std::uint64_t h;
+        std::memcpy (&h, stored.data() + chunk * 2, sizeof h);
+        const size_t begin = chunk * now.chunkSamples, end = std::min (out.size(), begin + now.chunkSamples);
+        if (h == now.hashes[chunk] && ! haveFull)
+            continue;
+        differingChunks += h != now.hashes[chunk] ? 1 : 0;
+
+        for (size_t i = begin; i < end; ++i)
         {
-            worst = std::isnan (out[i]) ? INFINITY : d;
-            worstAt = i;
+            const size_t frame = i / 2;
+            if (haveFull)
+                cmp.add (out[i], full[i], i);
+            else if (frame % subsampling == 0)
+                cmp.add (out[i], storedFrames[(frame / subsampling) * 2 + i % 2], i);
         }
-        differing += (std::memcmp (&out[i], &golden[i], sizeof (float)) != 0) ? 1 : 0;
     }
 
-    EXPECT_LE (worst, (double) c.tolerance) << c.name << ": worst difference at frame " << worstAt / 2
-                                            << ", channel " << worstAt % 2;
-    RecordProperty ("differing_samples", (int) differing);
-    std::printf ("  %-26s max |difference| %.3g, %zu of %zu samples not bit-identical\n", c.name, worst, differing, out.size());
+    EXPECT_LE (cmp.worst, (double) c.tolerance) << c.name << ": worst difference at frame " << cmp.worstAt / 2
+                                                << ", channel " << cmp.worstAt % 2;
+    std::printf ("  %-26s %zu of %zu tenths not bit-identical; max |difference| %.3g over %zu %s samples\n", c.name,
+                 differingChunks, now.hashes.size(), cmp.worst, cmp.compared, haveFull ? "(every sample)" : "stored");
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, GoldenRender, ::testing::ValuesIn (goldenCases()),
