@@ -24,6 +24,8 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     }
 
     modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
+    for (auto& silent : silentChannels)
+        silent.assign ((size_t) maxBlockSize, 0.0f);
     dryBuffer.setSize (channelCount, maxBlockSize);
     dryBuffer.clear();
 
@@ -82,8 +84,10 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         dryBuffer.setSize (channelCount, maxBlockSize);
     dryBuffer.clear();
 
-    for (auto& d : distortions)
-        d.prepare();
+    distortion.prepare();
+
+    for (auto& silent : silentChannels)
+        silent.assign ((size_t) maxBlockSize, 0.0f);
 
     inputLevel.exchange (0.0f);
     outputLevel.exchange (0.0f);
@@ -210,24 +214,30 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
     filterInputs.notchGain = ramps[R::notchGain].data();
     filterInputs.modulation = modulationBuffer.data();
 
+    // Both channels run side by side through each stage. A missing channel
+    // (a host that offers fewer than two) is processed as silence.
     const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
+    float* left = channels > 0 ? buffer.getWritePointer (0, start) : silentChannels[0].data();
+    float* right = channels > 1 ? buffer.getWritePointer (1, start) : silentChannels[1].data();
+    for (int c = channels; c < channelCount; ++c)
+        std::fill_n (silentChannels[(size_t) c].data(), n, 0.0f);
+
+    if (n > 0)
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, buffer, c, start, n);
+
+    if (settings.filterActive && ! settings.filterPost)
+        filter.process (left, right, n, filterInputs);
+
+    if (settings.distortionActive)
+        distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback);
+
+    if (settings.filterActive && settings.filterPost)
+        filter.process (left, right, n, filterInputs);
 
     for (int c = 0; c < channels; ++c)
     {
-        if (n > 0)
-            dryBuffer.copyFrom (c, 0, buffer, c, start, n);
-
-        float* samples = buffer.getWritePointer (c, start);
-
-        if (settings.filterActive && ! settings.filterPost)
-            filter.process (samples, n, c, filterInputs);
-
-        if (settings.distortionActive)
-            distortions[(size_t) c].process (samples, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback);
-
-        if (settings.filterActive && settings.filterPost)
-            filter.process (samples, n, c, filterInputs);
-
+        float* samples = c == 0 ? left : right;
         dcBlockers[(size_t) c].process (samples, n);
         vorlane::applyOutputMix (samples, dryBuffer.getReadPointer (c), ramps[R::outGain].data(),
                                  ramps[R::dryWet].data(), n);

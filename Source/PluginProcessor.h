@@ -206,9 +206,10 @@ public:
 
 private:
     vorlane::MultimodeFilter filter;
-    std::array<vorlane::Distortion, channelCount> distortions;
+    vorlane::Distortion distortion;
     std::array<vorlane::DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
+    std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels
     juce::AudioBuffer<float> dryBuffer;
     int maxBlockSize = 512;
 

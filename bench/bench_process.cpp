@@ -1,15 +1,20 @@
 // Cost of the plug-in's block processing per stereo frame, next to a JUCE dsp
-// chain of similar function measured in the same run.
+// chain of similar function measured in the same run, and of each stage alone.
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include "PluginProcessor.h"
+#include "dsp/Distortion.h"
+#include "dsp/Lfo.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/MultimodeFilter.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/OutputMix.h"
+
+#include <map>
 
 namespace
 {
-
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 void fillSignal (juce::AudioBuffer<float>& buffer)
 {
@@ -25,8 +30,17 @@ void setPlain (VorlaneAudioProcessor& p, const char* id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
+void perFrame (benchmark::State& state, int blockSize)
+{
+    state.counters["ns/frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** Arguments: sample rate, block size. */
 void BM_VorlaneProcessBlock (benchmark::State& state)
 {
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
     juce::ScopedJuceInitialiser_GUI juce;
     VorlaneAudioProcessor processor;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -55,14 +69,16 @@ void BM_VorlaneProcessBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["ns/frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    perFrame (state, blockSize);
 }
 
 /** Reference: a JUCE dsp chain of similar function — a per-sample modulated
-    TPT state-variable filter, 2x polyphase IIR oversampling and a tanh shaper. */
+    TPT state-variable filter, 2x polyphase IIR oversampling and a tanh shaper.
+    Arguments: sample rate, block size. */
 void BM_JuceDspReference (benchmark::State& state)
 {
+    const auto sampleRate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
     juce::dsp::StateVariableTPTFilter<float> svf;
     juce::dsp::Oversampling<float> oversampling (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
@@ -100,14 +116,131 @@ void BM_JuceDspReference (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["ns/frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    perFrame (state, blockSize);
 }
 
-BENCHMARK (BM_VorlaneProcessBlock)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_JuceDspReference)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+//==============================================================================
+// Each stage alone, on a stereo block of 512 at 48 kHz with the settings of
+// the whole-block case above.
+constexpr int stageBlock = 512;
 
-/** Prints the ratio of the two runs' per-frame costs after the usual report. */
+struct StageInputs
+{
+    StageInputs()
+    {
+        fillSignal (source);
+        buffer.makeCopyOf (source, true);
+    }
+
+    void fill (float* v, float x) { std::fill (v, v + stageBlock + 32, x); }
+
+    juce::AudioBuffer<float> source { 2, stageBlock }, buffer { 2, stageBlock };
+    std::vector<float> cutoff = std::vector<float> (stageBlock + 32, 1200.0f), lfo = std::vector<float> (stageBlock + 32, 0.5f);
+    std::vector<float> lp = std::vector<float> (stageBlock + 32, 1.0f), hp = std::vector<float> (stageBlock + 32, 0.25f);
+    std::vector<float> bp = std::vector<float> (stageBlock + 32, 0.5f), notch = std::vector<float> (stageBlock + 32, 0.1f);
+    std::vector<float> drive = std::vector<float> (stageBlock + 32, 0.6f), shape = std::vector<float> (stageBlock + 32, 0.5f);
+    std::vector<float> modulation = std::vector<float> (stageBlock + 32, 0.5f);
+};
+
+void BM_StageFilter (benchmark::State& state)
+{
+    StageInputs s;
+    vorlane::MultimodeFilter filter;
+    filter.prepare (48000.0);
+    vorlane::FilterInputs in;
+    in.resonance = 0.6f;
+    in.modDepth = 0.49f;
+    in.inverseSampleRate = 1.0 / 48000.0;
+    in.cutoff = s.cutoff.data();
+    in.lpfGain = s.lp.data();
+    in.hpfGain = s.hp.data();
+    in.bpfGain = s.bp.data();
+    in.notchGain = s.notch.data();
+    in.modulation = s.modulation.data();
+
+    for (auto _ : state)
+    {
+        std::copy (s.lfo.begin(), s.lfo.end(), s.modulation.begin()); // the LFO block, turned into cutoffs again
+        filter.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock, in);
+        benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
+    }
+    perFrame (state, stageBlock);
+}
+
+void BM_StageDistortion (benchmark::State& state)
+{
+    StageInputs s;
+    vorlane::Distortion distortion;
+
+    for (auto _ : state)
+    {
+        distortion.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock, s.drive.data(), s.shape.data(), 0.3f);
+        benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
+    }
+    perFrame (state, stageBlock);
+}
+
+/** The LFO block and the nine ramps, re-aimed every block as the processor does. */
+void BM_StageLfoAndRamps (benchmark::State& state)
+{
+    vorlane::Lfo lfo;
+    lfo.prepare (48000.0);
+    vorlane::LfoSettings settings;
+    settings.rate = 3.0f;
+    std::vector<float> out (stageBlock + 32);
+    ParameterRamps ramps;
+    const float targets[] = { 1200.0f, 1.0f, 0.25f, 0.5f, 0.1f, 0.6f, 0.5f, 1.0f, 0.8f };
+
+    for (auto _ : state)
+    {
+        lfo.render (out.data(), stageBlock, settings, 1.0 / 48000.0);
+        for (size_t r = 0; r < ramps.ramps.size(); ++r)
+        {
+            ramps.ramps[r].aim (targets[r], 4800);
+            ramps.ramps[r].render (stageBlock);
+        }
+        benchmark::DoNotOptimize (out.data());
+        benchmark::DoNotOptimize (ramps.ramps[0].data());
+    }
+    perFrame (state, stageBlock);
+}
+
+/** DC blockers, output gain and dry/wet mix of both channels. */
+void BM_StageMix (benchmark::State& state)
+{
+    StageInputs s;
+    std::array<vorlane::DcBlocker, 2> dc;
+    for (auto& d : dc)
+        d.prepare (48000.0);
+    std::vector<float> gain (stageBlock, 1.0f), mix (stageBlock, 0.8f);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            dc[(size_t) c].process (s.buffer.getWritePointer (c), stageBlock);
+            vorlane::applyOutputMix (s.buffer.getWritePointer (c), s.source.getReadPointer (c), gain.data(), mix.data(), stageBlock);
+        }
+        benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
+    }
+    perFrame (state, stageBlock);
+}
+
+} // namespace
+
+BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (BM_StageFilter)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_StageDistortion)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_StageLfoAndRamps)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_StageMix)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+
+namespace
+{
+
+/** After the usual report: the per-frame cost of each run, the ratio of the
+    plug-in to the reference at each rate and block size, the small-block
+    overhead, and the share of one core per instance. */
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -115,17 +248,32 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
-            perFrame[run.benchmark_name()] = run.GetAdjustedCPUTime() / blockSize;
+        {
+            const auto it = run.counters.find ("ns/frame");
+            if (it != run.counters.end())
+                perFrame[run.run_name.function_name + "/" + run.run_name.args] = it->second.value * 1.0e9;
+        }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double ours = perFrame["BM_VorlaneProcessBlock/min_time:0.500"];
-        const double ref = perFrame["BM_JuceDspReference/min_time:0.500"];
-        if (ours > 0.0 && ref > 0.0)
-            std::printf ("\nVorlane processBlock: %.1f ns (CPU) per stereo frame; JUCE dsp reference: %.1f ns; ratio %.2f\n",
-                         ours * 1000.0, ref * 1000.0, ours / ref);
+        std::printf ("\nper stereo frame (ns, CPU):\n");
+        const std::pair<const char*, double> configs[] = { { "48000/512", 48000.0 }, { "96000/512", 96000.0 }, { "48000/32", 48000.0 } };
+        for (const auto& [args, rate] : configs)
+        {
+            const double ours = perFrame["BM_VorlaneProcessBlock/" + std::string (args)];
+            const double ref = perFrame["BM_JuceDspReference/" + std::string (args)];
+            if (ours > 0.0 && ref > 0.0)
+                std::printf ("  processBlock %-10s %7.1f   JUCE dsp reference %7.1f   ratio %.2f   %.2f %% of one core\n",
+                             args, ours, ref, ours / ref, ours * rate * 1.0e-7);
+        }
+        const double small = perFrame["BM_VorlaneProcessBlock/48000/32"], large = perFrame["BM_VorlaneProcessBlock/48000/512"];
+        if (small > 0.0 && large > 0.0)
+            std::printf ("  32-sample blocks cost %.2f times 512-sample blocks per frame\n", small / large);
+        for (const char* stage : { "BM_StageFilter", "BM_StageDistortion", "BM_StageLfoAndRamps", "BM_StageMix" })
+            if (perFrame.count (std::string (stage) + "/") != 0)
+                std::printf ("  %-20s %7.1f\n", stage + 3, perFrame[std::string (stage) + "/"]);
     }
 
 private:

@@ -18,7 +18,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev
+  mingw-w64-x86-64-dev libz-mingw-w64-dev libxsimd-dev
   wine wine64
   cmake make dpkg-dev python3
 )
@@ -56,11 +56,20 @@ else
 fi
 echo "setup-windows: packages took $((SECONDS - t0)) s"
 
+# -- xsimd: header only, the same headers for both builds ---------------------
+# The cross build looks for headers in its own prefixes only.
+copy_xsimd() {
+  mkdir -p "$DEPS/include"
+  rm -rf "$DEPS/include/xsimd"
+  cp -r /usr/include/xsimd "$DEPS/include/xsimd"
+}
+
 # -- static MinGW libjpeg and libpng ----------------------------------------
 # Bump when the recipe below changes, so cached builds are redone.
 RECIPE=3
 if [ -f "$DEPS/lib/libjpeg.a" ] && [ -f "$DEPS/lib/libpng.a" ] && [ -f "$DEPS/lib/libexpat.a" ] && [ "$(cat "$DEPS/.complete" 2>/dev/null)" = "$RECIPE" ]; then
   echo "setup-windows: MinGW libjpeg, libpng and expat already in $DEPS"
+  copy_xsimd
   exit 0
 fi
 
@@ -139,5 +148,6 @@ cmake --build "$SRC/expat-build" -j"$JOBS" >/dev/null
 cmake --install "$SRC/expat-build" >/dev/null
 [ -f "$DEPS/lib/libexpat.a" ] || cp "$(find "$DEPS/lib" -maxdepth 1 -name 'libexpat*.a' | head -n1)" "$DEPS/lib/libexpat.a"
 
+copy_xsimd
 echo "$RECIPE" > "$DEPS/.complete"
 echo "setup-windows: MinGW libjpeg, libpng and expat built into $DEPS in $((SECONDS - t0)) s"

@@ -1,14 +1,7 @@
 #include "HalfBandFilter.h"
 
-#include <cmath>
-
 namespace vorlane
 {
-
-bool AllpassSection::isFinite() const noexcept
-{
-    return std::isfinite (x1) && std::isfinite (x2) && std::isfinite (y1) && std::isfinite (y2);
-}
 
 HalfBandFilter::HalfBandFilter() noexcept
 {
@@ -19,32 +12,30 @@ HalfBandFilter::HalfBandFilter() noexcept
 
     for (int i = 0; i < 4; ++i)
     {
-        pathA.sections[i].a = coefficientsA[i];
-        pathB.sections[i].a = coefficientsB[i];
+        pathA.sections[i].a = simd::Double2::broadcast (coefficientsA[i]);
+        pathB.sections[i].a = simd::Double2::broadcast (coefficientsB[i]);
     }
 }
 
-bool HalfBandFilter::isFinite() const noexcept
+int HalfBandFilter::finiteLanes() const noexcept
 {
-    if (! std::isfinite (previousB))
-        return false;
+    int lanes = simd::finiteLanes (previousB);
 
     for (int i = 0; i < 4; ++i)
-        if (! pathA.sections[i].isFinite() || ! pathB.sections[i].isFinite())
-            return false;
+        lanes &= pathA.sections[i].finiteLanes() & pathB.sections[i].finiteLanes();
 
-    return true;
+    return lanes;
 }
 
-void HalfBandFilter::reset() noexcept
+void HalfBandFilter::reset (int lanes) noexcept
 {
     for (int i = 0; i < 4; ++i)
     {
-        pathA.sections[i].reset();
-        pathB.sections[i].reset();
+        pathA.sections[i].reset (lanes);
+        pathB.sections[i].reset (lanes);
     }
 
-    previousB = 0.0;
+    previousB = simd::clearLanes (previousB, lanes);
 }
 
 } // namespace vorlane

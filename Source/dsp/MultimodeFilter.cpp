@@ -1,5 +1,4 @@
 #include "MultimodeFilter.h"
-#include "PortableMath.h"
 
 #include <cmath>
 
@@ -41,65 +40,96 @@ float MultimodeFilter::dampingFor (float resonance) noexcept
     return static_cast<float> (1.0 / (2.0 * static_cast<double> (q)));
 }
 
-void MultimodeFilter::process (float* samples, int n, int channel, const FilterInputs& in) noexcept
+void MultimodeFilter::computeCoefficients (const float* cutoff, int n, double twoR, double inverseSampleRate,
+                                            SvfCoefficients* out) noexcept
 {
-    float* fcBuffer = in.modulation;
-
-    if (channel == 0)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            float l = fcBuffer[i];
-            l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
-            const float cutoff = in.cutoff[i];
-            const float fc = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
-            fcBuffer[i] = fc < cutoffLimit ? fc : cutoffLimit;
-        }
-    }
-
+    using simd::Double2;
     constexpr double twoPi = 2.0 * 3.14159265358979323846;
-    const double twoR = 2.0 * static_cast<double> (dampingFor (in.resonance));
-    const double T = static_cast<double> (static_cast<float> (in.inverseSampleRate));
-    const double halfT = T / 2.0;
-    const double twoOverT = 2.0 / T;
+    const double T = static_cast<double> (static_cast<float> (inverseSampleRate));
+    const auto halfT = Double2::broadcast (T / 2.0);
+    const auto twoOverT = Double2::broadcast (2.0 / T);
+    const auto twoPiV = Double2::broadcast (twoPi);
+    const auto twoRV = Double2::broadcast (twoR);
+    const auto one = Double2::broadcast (1.0);
 
-    const float saturationIn = saturation.inputGain;
-    const float saturationOut = saturation.outputGain;
+    // Two samples at a time in the two lanes; an odd last sample repeats.
+    for (int i = 0; i < n; i += 2)
+    {
+        const int j = i + 1 < n ? i + 1 : i;
+        const double fc[2] = { static_cast<double> (cutoff[i]), static_cast<double> (cutoff[j]) };
+        const auto g = simd::tan (Double2::load (fc) * twoPiV * halfT) * twoOverT * halfT;
+        const auto h = simd::toFloat (one / ((twoRV * g + one) + g * g));
+        const auto k = simd::toFloat (twoRV + g);
+        const auto gf = simd::toFloat (g);
 
-    auto& st = states[channel];
-    float s1 = st.s1;
-    float s2 = st.s2;
+        out[i] = { gf.left(), h.left(), k.left() };
+        if (j != i)
+            out[j] = { gf.right(), h.right(), k.right() };
+    }
+}
+
+void MultimodeFilter::process (float* left, float* right, int n, const FilterInputs& in) noexcept
+{
+    using simd::Float2;
+    float* fcBuffer = in.modulation;
 
     for (int i = 0; i < n; ++i)
     {
-        const float x = samples[i];
-        const double fc = static_cast<double> (fcBuffer[i]);
-        const double g = std::tan (fc * twoPi * halfT) * twoOverT * halfT;
-        const auto h = static_cast<float> (1.0 / ((twoR * g + 1.0) + g * g));
-        const auto k = static_cast<float> (twoR + g);
-        const auto gf = static_cast<float> (g);
+        float l = fcBuffer[i];
+        l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
+        const float cutoff = in.cutoff[i];
+        const float fc = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
+        fcBuffer[i] = fc < cutoffLimit ? fc : cutoffLimit;
+    }
 
-        const float hp = (x - s1 * k - s2) * h;
-        const float v = gf * hp;
-        const float bp = portableTanh ((s1 + v) * saturationIn) * saturationOut;
-        s1 = bp + v;
-        const float u = gf * bp;
-        const float lp = s2 + u;
-        s2 = lp + u;
-        const auto notch = static_cast<float> (0.5 * static_cast<double> (lp) + 0.5 * static_cast<double> (hp));
+    const double twoR = 2.0 * static_cast<double> (dampingFor (in.resonance));
+    const auto saturationIn = Float2::broadcast (saturation.inputGain);
+    const auto saturationOut = Float2::broadcast (saturation.outputGain);
+    const auto half = simd::Double2::broadcast (0.5);
 
-        samples[i] = ((hp * in.hpfGain[i] + lp * in.lpfGain[i]) + bp * in.bpfGain[i]) + notch * in.notchGain[i];
+    auto s1 = Float2::load (&states[0].s1, &states[1].s1, 0);
+    auto s2 = Float2::load (&states[0].s2, &states[1].s2, 0);
+
+    SvfCoefficients coefficients[coefficientChunk];
+
+    for (int start = 0; start < n; start += coefficientChunk)
+    {
+        const int count = n - start < coefficientChunk ? n - start : coefficientChunk;
+        computeCoefficients (fcBuffer + start, count, twoR, in.inverseSampleRate, coefficients);
+
+        for (int c = 0; c < count; ++c)
+        {
+            const int i = start + c;
+            const auto& co = coefficients[c];
+            const auto g = Float2::broadcast (co.g);
+            const auto x = Float2::load (left, right, i);
+
+            const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
+            const auto v = g * hp;
+            const auto bp = simd::tanhViaDouble ((s1 + v) * saturationIn) * saturationOut;
+            s1 = bp + v;
+            const auto u = g * bp;
+            const auto lp = s2 + u;
+            s2 = lp + u;
+            const auto notch = simd::toFloat (half * simd::toDouble (lp) + half * simd::toDouble (hp));
+
+            const auto out = ((hp * Float2::broadcast (in.hpfGain[i]) + lp * Float2::broadcast (in.lpfGain[i]))
+                              + bp * Float2::broadcast (in.bpfGain[i]))
+                             + notch * Float2::broadcast (in.notchGain[i]);
+            out.store (left, right, i);
+        }
     }
 
     // A non-finite input would leave the integrators poisoned until the next
     // preparation, and an absurd one (far beyond any audio level) would take
     // minutes to drain, because the saturated band path pulls the low-pass
-    // state back by at most 2g per sample. Start them afresh instead.
-    if (! (std::abs (s1) < runawayLevel) || ! (std::abs (s2) < runawayLevel))
-        s1 = s2 = 0.0f;
+    // state back by at most 2g per sample. Start that channel afresh instead.
+    const int broken = simd::bothLanes & ~(simd::lanesBelow (s1, runawayLevel) & simd::lanesBelow (s2, runawayLevel));
+    s1 = simd::clearLanes (s1, broken);
+    s2 = simd::clearLanes (s2, broken);
 
-    st.s1 = s1;
-    st.s2 = s2;
+    states[0] = { s1.left(), s2.left() };
+    states[1] = { s1.right(), s2.right() };
 }
 
 } // namespace vorlane

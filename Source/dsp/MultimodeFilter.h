@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoSimd.h"
+
 namespace vorlane
 {
 
@@ -24,9 +26,16 @@ struct FilterInputs
     float* modulation = nullptr; // LFO output in, modulated cutoff (Hz) out
 };
 
+/** The integrator coefficients of one sample, from its modulated cutoff. */
+struct SvfCoefficients
+{
+    float g, h, k;
+};
+
 /** Resonant trapezoidal state-variable filter with four summed outputs and a
-    saturating band-pass path. One instance serves both channels: channel 0
-    turns the LFO block into the modulated cutoff, channel 1 reuses it. */
+    saturating band-pass path. One instance serves both channels, which run
+    side by side: the LFO block becomes the modulated cutoff and each sample's
+    coefficients are computed once for the two. */
 class MultimodeFilter
 {
 public:
@@ -57,10 +66,21 @@ public:
     /** Clears both channels' integrators. */
     void reset() noexcept;
 
-    void process (float* samples, int n, int channel, const FilterInputs& in) noexcept;
+    /** Processes both channels in place; turns in.modulation into the
+        modulated cutoff. */
+    void process (float* left, float* right, int n, const FilterInputs& in) noexcept;
 
     SvfState& state (int channel) noexcept { return states[channel]; }
     const SvfState& state (int channel) const noexcept { return states[channel]; }
+
+    /** Samples whose coefficients are computed ahead, together. */
+    static constexpr int coefficientChunk = 64;
+
+    /** The coefficients for n modulated cutoffs (Hz): g = tan (pi fc T) in
+        double precision, h = 1 / (1 + 2 R g + g^2) and k = 2 R + g, each rounded
+        to float. */
+    static void computeCoefficients (const float* cutoff, int n, double twoR, double inverseSampleRate,
+                                     SvfCoefficients* out) noexcept;
 
     /** Resonance (0..1) to the damping R used by the integrators. */
     static float dampingFor (float resonance) noexcept;

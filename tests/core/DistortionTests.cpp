@@ -16,7 +16,8 @@ struct DistortionRig
     std::vector<float> run (std::vector<float> x)
     {
         std::vector<float> d (x.size(), drive), s (x.size(), shape);
-        unit.process (x.data(), (int) x.size(), d.data(), s.data(), feedback);
+        std::vector<float> silence (x.size(), 0.0f);
+        unit.process (x.data(), silence.data(), (int) x.size(), d.data(), s.data(), feedback);
         return x;
     }
 };
@@ -124,6 +125,32 @@ TEST (Distortion, RecoversAfterNonFiniteInput)
     x[5] = std::numeric_limits<float>::infinity();
     rig.run (x);
     for (float v : rig.run (std::vector<float> (64, 0.1f)))
+        ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (Distortion, ChannelsRunApartEvenWhenOneIsPoisoned)
+{
+    // Both channels share the registers; a non-finite left channel must leave
+    // the right one exactly as it would be alone, and only the left restarts.
+    const int n = 256;
+    std::vector<float> d (n, 0.8f), s (n, 0.6f), sine (n);
+    for (int i = 0; i < n; ++i)
+        sine[(size_t) i] = 0.4f * (float) std::sin ((double) i * 0.07);
+
+    vorlane::Distortion alone, together;
+    auto reference = sine, silence = std::vector<float> (n, 0.0f);
+    alone.process (silence.data(), reference.data(), n, d.data(), s.data(), 0.7f);
+
+    auto poisoned = std::vector<float> (n, 0.2f), right = sine;
+    poisoned[10] = std::numeric_limits<float>::quiet_NaN();
+    together.process (poisoned.data(), right.data(), n, d.data(), s.data(), 0.7f);
+    EXPECT_EQ (right, reference);
+    EXPECT_EQ (together.getFeedbackMemory (0), 0.0f);
+    EXPECT_EQ (together.getFeedbackMemory (1), alone.getFeedbackMemory (1));
+
+    auto next = std::vector<float> (n, 0.1f), quiet = std::vector<float> (n, 0.0f);
+    together.process (next.data(), quiet.data(), n, d.data(), s.data(), 0.7f);
+    for (float v : next)
         ASSERT_TRUE (std::isfinite (v));
 }
 

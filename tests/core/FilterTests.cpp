@@ -6,7 +6,8 @@
 namespace
 {
 
-/** Constant-parameter harness for the filter unit on channel 0. */
+/** Constant-parameter harness for the filter unit on the left channel (the
+    right one gets silence). */
 struct FilterRig
 {
     double sampleRate = 44100.0;
@@ -29,7 +30,8 @@ struct FilterRig
         in.bpfGain = bp.data();
         in.notchGain = no.data();
         in.modulation = mod.data();
-        filter.process (x.data(), (int) n, 0, in);
+        std::vector<float> silence (n, 0.0f);
+        filter.process (x.data(), silence.data(), (int) n, in);
         lastModulation = mod;
         return x;
     }
@@ -183,7 +185,7 @@ TEST (Filter, LfoOpensTheCutoffTowardsTheCeiling)
     EXPECT_FLOAT_EQ (clamped.lastModulation[0], 11000.0f);
 }
 
-TEST (Filter, ChannelOneReusesChannelZerosModulatedCutoff)
+TEST (Filter, BothChannelsShareOneModulatedCutoff)
 {
     vorlane::MultimodeFilter filter;
     const int n = 8;
@@ -196,8 +198,7 @@ TEST (Filter, ChannelOneReusesChannelZerosModulatedCutoff)
     in.modulation = mod.data();
 
     std::vector<float> left (n, 0.3f), right (n, 0.3f);
-    filter.process (left.data(), n, 0, in);
-    filter.process (right.data(), n, 1, in);
+    filter.process (left.data(), right.data(), n, in);
     EXPECT_FLOAT_EQ (mod[0], 6000.0f); // not modulated twice
     EXPECT_EQ (left, right);
 }
@@ -292,6 +293,35 @@ TEST (Filter, NonFiniteInputClearsTheIntegrators)
     const auto after = rig.run (std::vector<float> (64, 0.1f));
     for (float v : after)
         ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (Filter, ANonFiniteChannelLeavesTheOtherAlone)
+{
+    // The channels share the registers; only the poisoned one restarts.
+    FilterRig rig;
+    rig.resonance = 0.8f;
+    rig.bpf = 1.0f;
+    const auto sine = [] { std::vector<float> v (64); for (size_t i = 0; i < v.size(); ++i) v[i] = 0.3f * (float) std::sin (0.2 * (double) i); return v; }();
+    const auto alone = rig.run (sine);
+    const auto aloneState = rig.filter.state (0);
+
+    vorlane::MultimodeFilter both;
+    std::vector<float> cut (64, rig.cutoff), one (64, 1.0f), zero (64, 0.0f), mod (64, 0.0f);
+    vorlane::FilterInputs in;
+    in.resonance = rig.resonance;
+    in.inverseSampleRate = 1.0 / rig.sampleRate;
+    in.cutoff = cut.data();
+    in.lpfGain = in.bpfGain = one.data();
+    in.hpfGain = in.notchGain = zero.data();
+    in.modulation = mod.data();
+    std::vector<float> left (64, 0.1f), right = sine;
+    left[3] = std::numeric_limits<float>::infinity();
+    both.process (left.data(), right.data(), 64, in);
+
+    EXPECT_EQ (right, alone);
+    EXPECT_EQ (both.state (1).s1, aloneState.s1);
+    EXPECT_EQ (both.state (1).s2, aloneState.s2);
+    EXPECT_EQ (both.state (0).s1, 0.0f);
 }
 
 } // namespace
