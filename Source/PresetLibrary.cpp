@@ -83,15 +83,14 @@ bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValue
 {
     static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
 
+    // The container takes any child whose "id" names a parameter, whatever
+    // its type, the last one winning; these rules read the document the same way.
     // Each parameter may be named once: with two children for one parameter the
     // container would play one and the next save would write both.
     juce::StringArray seen;
 
     for (const auto& child : document)
     {
-        if (! child.hasType (paramType))
-            continue;
-
         const auto id = child.getProperty (idProperty).toString();
         if (parameters.getParameter (id) == nullptr)
             continue;
@@ -102,24 +101,22 @@ bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValue
         seen.add (id);
     }
 
-    // A "value" that is not one finite number (text such as "nan", "inf" or
-    // "12abc") is treated as absent, so the parameter takes its default. A
-    // number is replaced by the value the parameter really takes (clamped to
-    // its range, snapped to its steps), so the document holds what plays.
+    // A missing "value", or one that is not one finite number (text such as
+    // "nan", "inf" or "12abc"), means the parameter's default. A number is
+    // replaced by the value the parameter really takes (clamped to its range,
+    // snapped to its steps). Either way the document holds what plays.
     for (auto child : document)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
-            continue;
-
         auto* param = parameters.getParameter (child.getProperty (idProperty).toString());
         if (param == nullptr)
             continue;
 
-        const auto number = parseNumber (child.getProperty (valueProperty));
+        const auto number = child.hasProperty (valueProperty) ? parseNumber (child.getProperty (valueProperty))
+                                                              : std::nullopt;
 
         if (! number.has_value())
         {
-            child.removeProperty (valueProperty, nullptr);
+            child.setProperty (valueProperty, param->convertFrom0to1 (param->getDefaultValue()), nullptr);
             continue;
         }
 

@@ -47,10 +47,10 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file,
                                                juce::int64 maxBytes = presets::maxDocumentBytes);
 
-/** Readies a loaded document for the container: "value"s that are not finite
-    numbers count as absent (the default), numbers become the value the
-    parameter really takes, and parameters the document does not mention get a
-    child with their current value, so they keep it. Returns false, leaving the
+/** Readies a loaded document for the container: a missing "value", or one
+    that is not a finite number, becomes the parameter's default; numbers become
+    the value the parameter really takes; parameters the document does not
+    mention get a child with their current value, so they keep it. Returns false, leaving the
     document unusable, when it names a parameter twice. */
 bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters);
 

@@ -23,7 +23,6 @@
 
 namespace
 {
-    const juce::Identifier paramType { "PARAM" };
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
     const juce::Identifier mapTag { "Vorlane_MIDI_MAP" };
@@ -159,7 +158,8 @@ bool VorlaneAudioProcessor::loadDocumentFile (const juce::File& file)
 void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document)
 {
     // What assigning the document to the container would do to the parameters:
-    // a PARAM child sets its parameter (the last one wins, as in the container),
+    // a child whose "id" names a parameter sets it (any type, the last one
+    // winning, as in the container),
     // one without "value" sets the default, parameters without a child keep
     // their value.
     for (const auto& id : parameterIDs)
@@ -167,7 +167,7 @@ void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document
         juce::ValueTree match;
 
         for (const auto& child : document)
-            if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
+            if (child.getProperty (idProperty).toString() == id)
                 match = child;
 
         if (! match.isValid())
@@ -202,9 +202,6 @@ void VorlaneAudioProcessor::commitPendingProgramState()
     // write the same values a moment later anyway.
     for (auto child : document)
     {
-        if (! child.hasType (paramType))
-            continue;
-
         if (auto* param = parameters.getParameter (child.getProperty (idProperty).toString()))
             child.setProperty (valueProperty, param->convertFrom0to1 (param->getValue()), nullptr);
     }

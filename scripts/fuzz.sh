@@ -33,7 +33,7 @@ export ASAN_OPTIONS="detect_leaks=1"
 
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     t0=$SECONDS
-    (cd "$build" && ctest --output-on-failure -j"$(nproc)" -L state -E stress)
+    (cd "$build" && ctest --output-on-failure -j"$(nproc)" -L state -LE host -E stress)
     echo "fuzz: state suites under ASan/UBSan took $((SECONDS - t0)) s"
 fi
 

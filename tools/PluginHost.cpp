@@ -294,4 +294,17 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (document, component);
+
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (head, state);
+    return state;
+}
+
 } // namespace vorlane::host

@@ -40,6 +40,10 @@ struct AudioFileFormat
 
 /** Reads a whole audio file (WAV or AIFF). */
 bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFileFormat& format, juce::String& error);
+/** A host state in the form JUCE's VST3 hosting saves one, whose component
+    part is the given plug-in document (framed as the plug-in frames it). */
+juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document);
+
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
 
 /** Writes a WAV file: bitsPerSample 16 or 24 (integer) or 32 (float). Integer

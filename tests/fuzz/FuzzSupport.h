@@ -54,8 +54,8 @@ inline void require (bool condition, const char* what)
     }
 }
 
-/** What the host would save holds one PARAM per parameter, each with the
-    value the parameter plays: nothing loaded plays one value and saves another. */
+/** What the host would save names each parameter once, with the value the
+    parameter plays: nothing loaded plays one value and saves another. */
 inline void requireSavedStateMatchesPlayed (VorlaneAudioProcessor& p)
 {
     juce::MemoryBlock saved;
@@ -65,21 +65,27 @@ inline void requireSavedStateMatchesPlayed (VorlaneAudioProcessor& p)
 
     juce::StringArray seen;
 
-    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    // As the parameter container reads a document: any child whose "id"
+    // names a parameter, whatever its tag.
+    for (const auto* child : xml->getChildIterator())
     {
         const auto id = child->getStringAttribute ("id");
         auto* param = p.getTreeState().getParameter (id);
         if (param == nullptr)
             continue;
 
-        require (! seen.contains (id), "one PARAM per parameter");
+        require (! seen.contains (id), "each parameter named once");
         seen.add (id);
 
         const auto played = param->convertFrom0to1 (param->getValue());
         const auto stored = (float) child->getDoubleAttribute ("value");
         require (std::isfinite (played), "a finite value plays");
-        require (std::abs (played - stored) <= 1.0e-4f * juce::jmax (1.0f, std::abs (played)),
-                 "the saved value is the played value");
+        if (std::abs (played - stored) > 1.0e-4f * juce::jmax (1.0f, std::abs (played)))
+        {
+            std::fprintf (stderr, "%s plays %g, saved as \"%s\"\n", id.toRawUTF8(), (double) played,
+                          child->getStringAttribute ("value").toRawUTF8());
+            require (false, "the saved value is the played value");
+        }
     }
 }
 

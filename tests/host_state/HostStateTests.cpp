@@ -46,19 +46,6 @@ std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plu
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
-/** A host VST3 state whose component part is the given plug-in document. */
-juce::MemoryBlock hostStateFor (const juce::XmlElement& document)
-{
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (document, component);
-
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (head, state);
-    return state;
-}
 
 /** RMS of the last 50 ms of a 3 kHz tone played for 0.4 s (past the 0.1 s ramps). */
 double toneLevelAfterRamps (juce::AudioPluginInstance& plugin)
@@ -104,7 +91,7 @@ TEST (HostedState, StateFromOneInstanceRestoresAnother)
     map->createNewChildElement ("filter_cutoff")->setAttribute ("cc", 74);
     document->getChildByName ("Preset_Name")->setAttribute ("Preset_Name", "Hosted Sound");
 
-    const auto edited = hostStateFor (*document);
+    const auto edited = vorlane::host::vst3HostStateFor (*document);
     a->setStateInformation (edited.getData(), (int) edited.getSize());
     play (*a);
 
@@ -168,7 +155,7 @@ TEST (HostedState, LegacyProjectConvertsItsSyncedRate)
     document->removeAttribute ("Extended_Sync");
     document->getChildByAttribute ("id", "lfo_synced_rate")->setAttribute ("value", 5); // legacy "1/2"
 
-    const auto state = hostStateFor (*document);
+    const auto state = vorlane::host::vst3HostStateFor (*document);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     play (*plugin);
 

@@ -25,18 +25,6 @@ struct Render
     RenderMeasures measures;
 };
 
-juce::MemoryBlock hostStateFor (const juce::XmlElement& document)
-{
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (document, component);
-
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-
-    juce::MemoryBlock state;
-    juce::AudioProcessor::copyXmlToBinary (head, state);
-    return state;
-}
 
 /** The preset restored into a fresh instance as a host restores a project,
     then the reference input after a quarter second of silence (the controls'
@@ -61,7 +49,7 @@ juce::AudioBuffer<float> renderPreset (const juce::File& file, const juce::Audio
         }
 
         document->createNewChildElement ("Preset_Name")->setAttribute ("Preset_Name", file.getFileNameWithoutExtension());
-        const auto state = hostStateFor (*document);
+        const auto state = vorlane::host::vst3HostStateFor (*document);
         plugin->setStateInformation (state.getData(), (int) state.getSize());
     }
 

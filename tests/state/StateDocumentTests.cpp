@@ -244,6 +244,8 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
     const Case cases[] = {
         { "foreign root", "<Something><PARAM id=\"drive\" value=\"44\"/></Something>", 44 },
         { "unknown id", "<Vorlane><PARAM id=\"nonsense\" value=\"44\"/></Vorlane>", 12 },
+        { "any element with an id counts (the container's rule)", "<Vorlane><PARaM id=\"drive\" value=\"44\"/></Vorlane>", 44 },
+        { "...and names its parameter once", "<Vorlane><PARAM id=\"drive\" value=\"44\"/><PAR id=\"drive\" value=\"2\"/></Vorlane>", 12 },
         { "no value: default", "<Vorlane><PARAM id=\"drive\"/></Vorlane>", 0 },
         { "not a number", "<Vorlane><PARAM id=\"drive\" value=\"loud\"/></Vorlane>", 0 },
         { "above range", "<Vorlane><PARAM id=\"drive\" value=\"1e9\"/></Vorlane>", 100 },
@@ -279,9 +281,12 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
         EXPECT_EQ (xml->getStringAttribute ("Extended_Sync"), "1");
 
         // ...and it holds what plays, clamped values included.
-        for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (param->getStringAttribute ("id") == "drive")
-                EXPECT_EQ ((float) param->getDoubleAttribute ("value"), c.drive);
+        for (const auto* param : xml->getChildIterator())
+            if (param->getStringAttribute ("id") == "drive" || param->getStringAttribute ("id") == "shape")
+            {
+                EXPECT_TRUE (param->hasAttribute ("value"));
+                EXPECT_EQ ((float) param->getDoubleAttribute ("value"), plain (p, param->getStringAttribute ("id")));
+            }
     }
 }
 
