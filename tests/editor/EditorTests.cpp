@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginEditor.h"
+#include "Preferences.h"
 #include "PresetLibrary.h"
 #include "TestHelpers.h"
 
@@ -36,7 +37,7 @@ protected:
             f.deleteFile();
         folder.createDirectory();
         vorlane::getProgramChangeFolder().createDirectory();
-        juce::File ("~/.config/Halvern_Audio/Vorlane.prefs").deleteFile();
+        vorlane::preferences::getPreferencesFile().deleteFile();
     }
 
     void openEditor()
@@ -465,30 +466,36 @@ TEST_F (EditorTest, ControlsHaveAccessibleTitles)
     EXPECT_EQ (p.getPresetBar().presetNameButton->getTitle(), "Preset: INIT");
 }
 
+/** The settings and size of the documentation pictures. */
+void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProcessorEditor& editor)
+{
+    setPlain (processor, "filter_cutoff", 1800.0f);
+    setPlain (processor, "filter_resonance", 45.0f);
+    setPlain (processor, "filter_cutoff_mod_depth", 60.0f);
+    setPlain (processor, "hpf_gain", -18.0f);
+    setPlain (processor, "drive", 55.0f);
+    setPlain (processor, "feedback", 20.0f);
+    setPlain (processor, "dry_wet", 85.0f);
+    processor.setCurrentPresetName ("Typical");
+    processor.inputLevel = 0.7f;
+    processor.outputLevel = 0.6f;
+    editor.setSize (1400, 800);
+}
+
 /** Not a check: writes the pictures of the editor for the documentation when
-    VORLANE_WRITE_DOCS is set. */
+    VORLANE_WRITE_DOCS is set, into VORLANE_PICTURE_DIR if that is set too. */
 TEST_F (EditorTest, WritesDocumentationPictures)
 {
     if (juce::SystemStats::getEnvironmentVariable ("VORLANE_WRITE_DOCS", {}).isEmpty())
         GTEST_SKIP();
 
-    setPlain (*processor, "filter_cutoff", 1800.0f);
-    setPlain (*processor, "filter_resonance", 45.0f);
-    setPlain (*processor, "filter_cutoff_mod_depth", 60.0f);
-    setPlain (*processor, "hpf_gain", -18.0f);
-    setPlain (*processor, "drive", 55.0f);
-    setPlain (*processor, "feedback", 20.0f);
-    setPlain (*processor, "dry_wet", 85.0f);
-    processor->setCurrentPresetName ("Typical");
-    processor->inputLevel = 0.7f;
-    processor->outputLevel = 0.6f;
-
-    editor->setSize (1400, 800);
+    showDocumentationState (*processor, *editor);
+    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", VORLANE_DOCS_DIR));
     const auto write = [&] (const char* name)
     {
         tick();
-        juce::File (VORLANE_DOCS_DIR).createDirectory();
-        const auto file = juce::File (VORLANE_DOCS_DIR).getChildFile (name);
+        dir.createDirectory();
+        const auto file = dir.getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
@@ -496,6 +503,47 @@ TEST_F (EditorTest, WritesDocumentationPictures)
     write ("editor.png");
     setPlain (*processor, "filter_post", 1.0f);
     write ("editor-post.png");
+}
+
+/** Half of a check: shows the editor of the documentation picture in a real
+    top-level window and holds it on screen while scripts/check-editor-picture.sh
+    photographs the display and compares it with the picture. The handshake
+    goes through files in VORLANE_SCREENSHOT_DIR: this side writes "ready"
+    (the window's screen bounds, once it has painted), the script writes "taken". */
+TEST_F (EditorTest, HoldsThePictureOnScreenForAScreenshot)
+{
+    const auto dirName = juce::SystemStats::getEnvironmentVariable ("VORLANE_SCREENSHOT_DIR", {});
+    if (dirName.isEmpty())
+        GTEST_SKIP() << "needs scripts/check-editor-picture.sh on the other side";
+
+    const juce::File dir (dirName);
+    const auto taken = dir.getChildFile ("taken");
+    taken.deleteFile();
+
+    showDocumentationState (*processor, *editor);
+    editor->setTopLeftPosition (0, 0);
+    editor->toFront (false);
+    tick();
+
+    // Paint now, then give the window system time to show it.
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->repaint();
+    peer->performAnyPendingRepaintsNow();
+    auto* mm = juce::MessageManager::getInstance();
+    mm->runDispatchLoopUntil (1000);
+    peer->performAnyPendingRepaintsNow();
+
+    const auto bounds = peer->getBounds(); // physical pixels: what the screenshot sees
+    const auto ready = dir.getChildFile ("ready.tmp");
+    ASSERT_TRUE (ready.replaceWithText (juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
+                                        + juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight()) + "\n"));
+    ASSERT_TRUE (ready.moveFileTo (dir.getChildFile ("ready")));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! taken.exists() && juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
+        mm->runDispatchLoopUntil (50);
+    EXPECT_TRUE (taken.exists()) << "no screenshot within a minute";
 }
 
 } // namespace
