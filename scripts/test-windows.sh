@@ -93,7 +93,8 @@ for _ in $(seq 1 1200); do
   sleep 0.1
 done
 if [ -f "$handshake/ready" ]; then
-  read -r x y w h < <(tr -d '\r' <"$handshake/ready")
+  tr -d '\r' <"$handshake/ready" >"$WORK/areas.txt"
+  read -r _ x y w h <"$WORK/areas.txt"
   if import -window root -crop "${w}x${h}+${x}+${y}" +repage "$WORK/windows-editor.png"; then
     picture_ok=1
   fi
@@ -105,8 +106,10 @@ wait "$editor" || { picture_ok=0; echo "test-windows: the Windows editor program
 [ "$picture_ok" = 1 ] || { cat "$WORK/windows-picture.log" >&2; status=1; }
 
 if [ "$picture_ok" = 1 ]; then
-  # Thresholds: see scripts/compare_pictures.py and the README.
-  python3 "$ROOT/scripts/compare_pictures.py" --diff "$WORK/difference.png" \
+  # Both draw with JUCE's software renderer: outside the text the pictures
+  # are bit-identical today; the margins are for anti-aliasing alone.
+  python3 "$ROOT/scripts/compare_pictures.py" --diff "$WORK/difference.png" --texts "$WORK/areas.txt" \
+    --threshold 40 --max-share 0.002 --max-tile-share 0.25 --text-scale-min 0.80 --text-scale-max 1.05 \
     "$WORK/linux/editor.png" "$WORK/windows-editor.png" || status=1
 fi
 echo "test-windows: editor picture took $((SECONDS - t0)) s (pictures in $WORK)"

@@ -466,6 +466,44 @@ TEST_F (EditorTest, ControlsHaveAccessibleTitles)
     EXPECT_EQ (p.getPresetBar().presetNameButton->getTitle(), "Preset: INIT");
 }
 
+/** Every label of the editor that shows text. */
+std::vector<juce::Label*> textLabels (juce::Component& root)
+{
+    std::vector<juce::Label*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing()
+                                                                   && label->getText().isNotEmpty())
+                found.push_back (label);
+            visit (*child);
+        }
+    };
+    visit (root);
+    return found;
+}
+
+TEST_F (EditorTest, TextIsDrawnInTheEmbeddedTypeface)
+{
+#if JUCE_WINDOWS
+    // GDI knows the font by its legacy family name, which carries the weight.
+    const juce::String family = "Roboto Medium", style;
+#else
+    const juce::String family = "Roboto", style = "Medium";
+#endif
+    tick();
+    const auto labels = textLabels (*editor);
+    EXPECT_GE (labels.size(), 15u);
+    for (auto* label : labels)
+    {
+        auto typeface = label->getLookAndFeel().getTypefaceForFont (label->getFont());
+        ASSERT_NE (typeface, nullptr) << label->getText();
+        EXPECT_EQ (typeface->getName(), family) << label->getText();
+        EXPECT_EQ (typeface->getStyle(), style) << label->getText();
+    }
+}
+
 /** The settings and size of the documentation pictures. */
 void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProcessorEditor& editor)
 {
@@ -506,15 +544,16 @@ TEST_F (EditorTest, WritesDocumentationPictures)
 }
 
 /** Half of a check: shows the editor of the documentation picture in a real
-    top-level window and holds it on screen while scripts/check-editor-picture.sh
+    top-level window and holds it on screen while scripts/test-windows.sh
     photographs the display and compares it with the picture. The handshake
     goes through files in VORLANE_SCREENSHOT_DIR: this side writes "ready"
-    (the window's screen bounds, once it has painted), the script writes "taken". */
+    once the window has painted (its screen bounds, then the bounds and colour
+    of every text in it, in the window's pixels), the script writes "taken". */
 TEST_F (EditorTest, HoldsThePictureOnScreenForAScreenshot)
 {
     const auto dirName = juce::SystemStats::getEnvironmentVariable ("VORLANE_SCREENSHOT_DIR", {});
     if (dirName.isEmpty())
-        GTEST_SKIP() << "needs scripts/check-editor-picture.sh on the other side";
+        GTEST_SKIP() << "needs scripts/test-windows.sh on the other side";
 
     const juce::File dir (dirName);
     const auto taken = dir.getChildFile ("taken");
@@ -534,10 +573,26 @@ TEST_F (EditorTest, HoldsThePictureOnScreenForAScreenshot)
     mm->runDispatchLoopUntil (1000);
     peer->performAnyPendingRepaintsNow();
 
-    const auto bounds = peer->getBounds(); // physical pixels: what the screenshot sees
+    // Physical pixels, what the screenshot sees (the peer's scale is 1 at 96 dpi).
+    ASSERT_EQ (peer->getPlatformScaleFactor(), 1.0);
+    const auto line = [] (const char* what, juce::Rectangle<int> r)
+    {
+        return juce::String (what) + " " + juce::String (r.getX()) + " " + juce::String (r.getY()) + " "
+             + juce::String (r.getWidth()) + " " + juce::String (r.getHeight()) + "\n";
+    };
+    auto text = line ("window", peer->getBounds());
+    for (auto* label : textLabels (*editor))
+    {
+        // The colour the label's text is drawn in, its components' alpha included.
+        auto colour = label->findColour (juce::Label::textColourId).withMultipliedAlpha (label->isEnabled() ? 1.0f : 0.5f);
+        for (auto* c = static_cast<juce::Component*> (label); c != nullptr; c = c->getParentComponent())
+            colour = colour.withMultipliedAlpha (c->getAlpha());
+        text << line ("text", editor->getLocalArea (label, label->getLocalBounds())).trimEnd() << " "
+             << colour.toDisplayString (true) << "\n";
+    }
+
     const auto ready = dir.getChildFile ("ready.tmp");
-    ASSERT_TRUE (ready.replaceWithText (juce::String (bounds.getX()) + " " + juce::String (bounds.getY()) + " "
-                                        + juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight()) + "\n"));
+    ASSERT_TRUE (ready.replaceWithText (text));
     ASSERT_TRUE (ready.moveFileTo (dir.getChildFile ("ready")));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
