@@ -23,14 +23,18 @@ fi
 # ccache keys on the compiler, so Linux and MinGW objects never mix.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
+# The test programs need the MinGW GoogleTest that setup-windows.sh builds.
+GTEST_DIR="$BUILD_DIR/gtest/lib/cmake/GTest"
+if [ -f "$GTEST_DIR/GTestConfig.cmake" ]; then TESTS=ON; else TESTS=OFF; fi
+
 t0=$SECONDS
 cmake -S "$ROOT" -B "$BUILD_DIR" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
   -DCMAKE_BUILD_TYPE=Release \
   -DVORLANE_BUILD_WINDOWS_HOST=ON \
-  -DVORLANE_BUILD_TESTS=ON -DVORLANE_BUILD_WINDOWS_TESTS=ON \
-  -DGTest_DIR="$BUILD_DIR/gtest/lib/cmake/GTest" \
+  -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" \
+  -DGTest_DIR="$GTEST_DIR" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DVORLANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS" --target Vorlane_VST3 vorlane-render

@@ -28,6 +28,8 @@ if [ "${1:-}" != --on-display ]; then
   WORK="$WIN_BUILD/wine-tests"
   TARGETS=(vorlane-core-tests vorlane-state-tests vorlane-state-alloc-tests vorlane-state-stress
            vorlane-host-state-tests vorlane-editor-tests)
+  [ -f "$WIN_BUILD/gtest/lib/cmake/GTest/GTestConfig.cmake" ] && [ -f "$WIN_BUILD/CTestTestfile.cmake" ] ||
+    { echo "test-windows: no Windows test build in $WIN_BUILD (scripts/build-windows.sh makes it)" >&2; exit 2; }
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
   t0=$SECONDS
   cmake --build "$WIN_BUILD" -j"${JOBS:-2}" --target "${TARGETS[@]}"
