@@ -5,6 +5,8 @@
 # usage: scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
 # Produces BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3 (the bundle,
 # Contents/x86_64-win/Vorlane.vst3 inside) and BUILD_DIR/bin/vorlane-render.exe.
+# The Windows test programs are configured too; scripts/test-windows.sh builds
+# and runs them.
 # Installs the toolchain and builds the MinGW libraries first if needed
 # (scripts/setup-windows.sh); set VORLANE_SKIP_SETUP=1 to skip that step.
 set -euo pipefail
@@ -21,13 +23,20 @@ fi
 # ccache keys on the compiler, so Linux and MinGW objects never mix.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
+# The test programs need the MinGW GoogleTest that setup-windows.sh builds.
+GTEST_DIR="$BUILD_DIR/gtest/lib/cmake/GTest"
+if [ -f "$GTEST_DIR/GTestConfig.cmake" ]; then TESTS=ON; else TESTS=OFF; fi
+
 t0=$SECONDS
 cmake -S "$ROOT" -B "$BUILD_DIR" \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
   -DCMAKE_BUILD_TYPE=Release \
   -DVORLANE_BUILD_WINDOWS_HOST=ON \
-  -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF >/dev/null
+  -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" \
+  -DGTest_DIR="$GTEST_DIR" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+  -DVORLANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS" --target Vorlane_VST3 vorlane-render
 echo "build-windows: build took $((SECONDS - t0)) s"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows part of CI: toolchain and MinGW libraries, the cross build with
-# its self-containedness checks, then the wine comparison against the Linux
-# build in LINUX_BUILD_DIR (its renderer is built there first if missing).
+# its self-containedness checks, the wine comparison against the Linux build in
+# LINUX_BUILD_DIR (its renderer is built there first if missing), then the
+# Windows test suites and the editor picture under wine (scripts/test-windows.sh).
 #
 # usage: scripts/ci-windows.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 #        (defaults: build, build-win)
@@ -25,4 +26,8 @@ if [ ! -x "$LINUX_BUILD/bin/vorlane-render" ]; then
   step "linux renderer" cmake --build "$LINUX_BUILD" -j"${JOBS:-2}" --target vorlane-render
 fi
 step "wine check" bash "$ROOT/scripts/check-windows.sh" "$LINUX_BUILD" "$WIN_BUILD"
+if [ ! -x "$LINUX_BUILD/tests/editor/vorlane-editor-tests" ]; then
+  step "linux editor tests" cmake --build "$LINUX_BUILD" -j"${JOBS:-2}" --target vorlane-editor-tests
+fi
+step "wine tests" bash "$ROOT/scripts/test-windows.sh" "$LINUX_BUILD" "$WIN_BUILD"
 echo "== windows: total $((SECONDS - start)) s"

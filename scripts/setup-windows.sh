@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the Windows cross build and its wine check need on Debian 12,
+# Installs what the Windows cross build and its wine checks need on Debian 12,
 # then builds the MinGW libraries Debian does not package (libjpeg, libpng,
-# expat) as static libraries from Debian's own source packages.
+# expat) as static libraries from Debian's own source packages, and GoogleTest
+# for the Windows test suites from the sources Debian ships in googletest.
 #
 # usage: scripts/setup-windows.sh [BUILD_DIR]      (default: build-win)
 # The libraries go to BUILD_DIR/deps; a second run finds them there and skips.
@@ -19,7 +20,8 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev libxsimd-dev
-  wine wine64
+  wine wine64 googletest
+  xvfb imagemagick x11-apps
   cmake make dpkg-dev python3
 )
 
@@ -64,6 +66,28 @@ copy_xsimd() {
   cp -r /usr/include/xsimd "$DEPS/include/xsimd"
 }
 
+TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
+JOBS="${JOBS:-2}"
+
+# -- GoogleTest for MinGW ------------------------------------------------------
+# Debian's googletest package holds the sources; built static with the cross
+# toolchain into their own prefix, so the library recipe below can start over
+# without touching it.
+GTEST_PREFIX="$BUILD_DIR/gtest"
+if [ -f "$GTEST_PREFIX/lib/libgtest.a" ] && [ -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "setup-windows: MinGW GoogleTest already in $GTEST_PREFIX"
+else
+  t0=$SECONDS
+  rm -rf "$BUILD_DIR/gtest-build" "$GTEST_PREFIX"
+  cmake -S /usr/src/googletest -B "$BUILD_DIR/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$GTEST_PREFIX" \
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
+  cmake --build "$BUILD_DIR/gtest-build" -j"$JOBS" >/dev/null
+  cmake --install "$BUILD_DIR/gtest-build" >/dev/null
+  rm -rf "$BUILD_DIR/gtest-build"
+  echo "setup-windows: MinGW GoogleTest built into $GTEST_PREFIX in $((SECONDS - t0)) s"
+fi
+
 # -- static MinGW libjpeg and libpng ----------------------------------------
 # Bump when the recipe below changes, so cached builds are redone.
 RECIPE=3
@@ -77,8 +101,6 @@ t0=$SECONDS
 SRC="$BUILD_DIR/deps-src"
 rm -rf "$SRC" "$DEPS"
 mkdir -p "$SRC" "$DEPS"
-TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
-JOBS="${JOBS:-2}"
 
 # The newest source first; a mirror that lacks it (a security update not yet
 # mirrored) still has the release's own version.

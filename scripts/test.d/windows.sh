@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiled with MinGW and compared under wine with the
-# Linux build that scripts/test.sh has just made (scripts/ci-windows.sh).
+# The Windows build: cross-compiled with MinGW, compared under wine with the
+# Linux build that scripts/test.sh has just made, and its own test suites and
+# editor picture run under wine (scripts/ci-windows.sh).
 # A first run installs the toolchain and wine and cross-builds for several
 # minutes; VORLANE_CHECK_WINDOWS=0 skips it for quick local runs.
 set -euo pipefail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginEditor.h"
+#include "Preferences.h"
 #include "PresetLibrary.h"
 #include "PrivateHome.h"
 #include "TestHelpers.h"
@@ -37,8 +38,9 @@ protected:
             f.deleteFile();
         folder.createDirectory();
         vorlane::getProgramChangeFolder().createDirectory();
-        juce::File ("~/.config/Halvern_Audio/Vorlane.prefs").deleteFile();
-        vorlane::test::withoutFactoryBank (juce::File ("~/.config")); // empty presets folder stays empty
+        vorlane::preferences::getPreferencesFile().deleteFile();
+        // The empty presets folder stays empty: no factory bank is installed.
+        vorlane::test::withoutFactoryBank (vorlane::preferences::getPreferencesFile().getParentDirectory().getParentDirectory());
     }
 
     void openEditor()
@@ -467,30 +469,74 @@ TEST_F (EditorTest, ControlsHaveAccessibleTitles)
     EXPECT_EQ (p.getPresetBar().presetNameButton->getTitle(), "Preset: INIT");
 }
 
+/** Every label of the editor that shows text. */
+std::vector<juce::Label*> textLabels (juce::Component& root)
+{
+    std::vector<juce::Label*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing()
+                                                                   && label->getText().isNotEmpty())
+                found.push_back (label);
+            visit (*child);
+        }
+    };
+    visit (root);
+    return found;
+}
+
+TEST_F (EditorTest, TextIsDrawnInTheEmbeddedTypeface)
+{
+#if JUCE_WINDOWS
+    // GDI knows the font by its legacy family name, which carries the weight.
+    const juce::String family = "Roboto Medium", style;
+#else
+    const juce::String family = "Roboto", style = "Medium";
+#endif
+    tick();
+    const auto labels = textLabels (*editor);
+    EXPECT_GE (labels.size(), 15u);
+    for (auto* label : labels)
+    {
+        auto typeface = label->getLookAndFeel().getTypefaceForFont (label->getFont());
+        ASSERT_NE (typeface, nullptr) << label->getText();
+        EXPECT_EQ (typeface->getName(), family) << label->getText();
+        EXPECT_EQ (typeface->getStyle(), style) << label->getText();
+    }
+}
+
+/** The settings and size of the documentation pictures. */
+void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProcessorEditor& editor)
+{
+    setPlain (processor, "filter_cutoff", 1800.0f);
+    setPlain (processor, "filter_resonance", 45.0f);
+    setPlain (processor, "filter_cutoff_mod_depth", 60.0f);
+    setPlain (processor, "hpf_gain", -18.0f);
+    setPlain (processor, "drive", 55.0f);
+    setPlain (processor, "feedback", 20.0f);
+    setPlain (processor, "dry_wet", 85.0f);
+    processor.setCurrentPresetName ("Typical");
+    processor.inputLevel = 0.7f;
+    processor.outputLevel = 0.6f;
+    editor.setSize (1400, 800);
+}
+
 /** Not a check: writes the pictures of the editor for the documentation when
-    VORLANE_WRITE_DOCS is set. */
+    VORLANE_WRITE_DOCS is set, into VORLANE_PICTURE_DIR if that is set too. */
 TEST_F (EditorTest, WritesDocumentationPictures)
 {
     if (juce::SystemStats::getEnvironmentVariable ("VORLANE_WRITE_DOCS", {}).isEmpty())
         GTEST_SKIP();
 
-    setPlain (*processor, "filter_cutoff", 1800.0f);
-    setPlain (*processor, "filter_resonance", 45.0f);
-    setPlain (*processor, "filter_cutoff_mod_depth", 60.0f);
-    setPlain (*processor, "hpf_gain", -18.0f);
-    setPlain (*processor, "drive", 55.0f);
-    setPlain (*processor, "feedback", 20.0f);
-    setPlain (*processor, "dry_wet", 85.0f);
-    processor->setCurrentPresetName ("Typical");
-    processor->inputLevel = 0.7f;
-    processor->outputLevel = 0.6f;
-
-    editor->setSize (1400, 800);
+    showDocumentationState (*processor, *editor);
+    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", VORLANE_DOCS_DIR));
     const auto write = [&] (const char* name)
     {
         tick();
-        juce::File (VORLANE_DOCS_DIR).createDirectory();
-        const auto file = juce::File (VORLANE_DOCS_DIR).getChildFile (name);
+        dir.createDirectory();
+        const auto file = dir.getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
@@ -498,6 +544,64 @@ TEST_F (EditorTest, WritesDocumentationPictures)
     write ("editor.png");
     setPlain (*processor, "filter_post", 1.0f);
     write ("editor-post.png");
+}
+
+/** Half of a check: shows the editor of the documentation picture in a real
+    top-level window and holds it on screen while scripts/test-windows.sh
+    photographs the display and compares it with the picture. The handshake
+    goes through files in VORLANE_SCREENSHOT_DIR: this side writes "ready"
+    once the window has painted (its screen bounds, then the bounds and colour
+    of every text in it, in the window's pixels), the script writes "taken". */
+TEST_F (EditorTest, HoldsThePictureOnScreenForAScreenshot)
+{
+    const auto dirName = juce::SystemStats::getEnvironmentVariable ("VORLANE_SCREENSHOT_DIR", {});
+    if (dirName.isEmpty())
+        GTEST_SKIP() << "needs scripts/test-windows.sh on the other side";
+
+    const juce::File dir (dirName);
+    const auto taken = dir.getChildFile ("taken");
+    taken.deleteFile();
+
+    showDocumentationState (*processor, *editor);
+    editor->setTopLeftPosition (0, 0);
+    editor->toFront (false);
+    tick();
+
+    // Paint now, then give the window system time to show it.
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    editor->repaint();
+    peer->performAnyPendingRepaintsNow();
+    auto* mm = juce::MessageManager::getInstance();
+    mm->runDispatchLoopUntil (1000);
+    peer->performAnyPendingRepaintsNow();
+
+    // Physical pixels, what the screenshot sees (the peer's scale is 1 at 96 dpi).
+    ASSERT_EQ (peer->getPlatformScaleFactor(), 1.0);
+    const auto line = [] (const char* what, juce::Rectangle<int> r)
+    {
+        return juce::String (what) + " " + juce::String (r.getX()) + " " + juce::String (r.getY()) + " "
+             + juce::String (r.getWidth()) + " " + juce::String (r.getHeight()) + "\n";
+    };
+    auto text = line ("window", peer->getBounds());
+    for (auto* label : textLabels (*editor))
+    {
+        // The colour the label's text is drawn in, its components' alpha included.
+        auto colour = label->findColour (juce::Label::textColourId).withMultipliedAlpha (label->isEnabled() ? 1.0f : 0.5f);
+        for (auto* c = static_cast<juce::Component*> (label); c != nullptr; c = c->getParentComponent())
+            colour = colour.withMultipliedAlpha (c->getAlpha());
+        text << line ("text", editor->getLocalArea (label, label->getLocalBounds())).trimEnd() << " "
+             << colour.toDisplayString (true) << "\n";
+    }
+
+    const auto ready = dir.getChildFile ("ready.tmp");
+    ASSERT_TRUE (ready.replaceWithText (text));
+    ASSERT_TRUE (ready.moveFileTo (dir.getChildFile ("ready")));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! taken.exists() && juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
+        mm->runDispatchLoopUntil (50);
+    EXPECT_TRUE (taken.exists()) << "no screenshot within a minute";
 }
 
 } // namespace

@@ -12,7 +12,10 @@ using vorlane::host::findParameter;
 
 juce::File userHome() { return vorlane::test::privateHome ("vorlane-host-state-home"); }
 
-juce::File programFolder() { return userHome().getChildFile (".config/Halvern_Audio/Presets/Vorlane/MIDI"); }
+juce::File programFolder()
+{
+    return vorlane::test::userDataFolder ("vorlane-host-state-home").getChildFile ("Halvern_Audio/Presets/Vorlane/MIDI");
+}
 
 std::unique_ptr<juce::AudioPluginInstance> load()
 {

@@ -242,6 +242,18 @@ TEST_F (PresetLibrary, SavingReportsItsFailures)
     EXPECT_EQ (vorlane::savePresetFile ({}, preset ("Invalid")).getErrorMessage(),
                "Invalid preset data supplied, failed to save preset.");
 
+    // A place the user may not write to.
+#if JUCE_WINDOWS
+    // A folder's read-only attribute stops nothing on Windows; a read-only
+    // file in the way (a preset copied from a read-only medium) does.
+    const auto locked = presetsFolder().getChildFile ("Locked.vnpr");
+    ASSERT_TRUE (locked.replaceWithText ("<Vorlane/>"));
+    locked.setReadOnly (true);
+    const auto result = vorlane::savePresetFile (p.getTreeState().copyState(), locked);
+    locked.setReadOnly (false);
+    EXPECT_EQ (result.getErrorMessage(), "Could not write preset to file.");
+    EXPECT_EQ (locked.loadFileAsString(), "<Vorlane/>");
+#else
     const auto readOnly = presetsFolder().getChildFile ("Locked");
     readOnly.createDirectory();
     readOnly.setReadOnly (true);
@@ -250,6 +262,7 @@ TEST_F (PresetLibrary, SavingReportsItsFailures)
 
     if (geteuid() != 0) // root writes anywhere
         EXPECT_EQ (result.getErrorMessage(), "Could not write preset to file.");
+#endif
 
     EXPECT_EQ (vorlane::savePresetFile (p.getTreeState().copyState(), presetsFolder().getChildFile ("no/such/dir/X.vnpr"))
                    .getErrorMessage(),

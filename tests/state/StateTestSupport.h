@@ -9,7 +9,8 @@
 namespace vorlane::test
 {
 
-/** Points HOME and XDG_CONFIG_HOME at a private folder before anything asks
+/** Points HOME and XDG_CONFIG_HOME at a private folder (on Windows: checks
+    the profile is a throwaway one) before anything asks
     for the user folders (the presets folder is worked out once per process),
     and empties the user's Halvern_Audio folder before each test, so tests see
     real but fresh folders whether ctest runs them one per process or the
@@ -19,7 +20,7 @@ class UserFolders : public ::testing::Test
 public:
     static juce::File home() { return privateHome ("vorlane-state-home"); }
 
-    static juce::File makerFolder() { return home().getChildFile (".config/Halvern_Audio"); }
+    static juce::File makerFolder() { return userDataFolder ("vorlane-state-home").getChildFile ("Halvern_Audio"); }
     static juce::File presetsFolder() { return makerFolder().getChildFile ("Presets/Vorlane"); }
     static juce::File programFolder() { return presetsFolder().getChildFile ("MIDI"); }
     static juce::File preferencesFile() { return makerFolder().getChildFile ("Vorlane.prefs"); }

@@ -10,6 +10,7 @@
 
 int main (int argc, char** argv)
 {
+#if ! JUCE_WINDOWS
     // ctest gives every test process its own HOME; keep the per-user config
     // folder inside it too, whatever the calling environment says.
     if (const char* home = std::getenv ("HOME"))
@@ -21,6 +22,7 @@ int main (int argc, char** argv)
     // Without a display named, JUCE falls back to ":0", which may be another
     // test's short-lived virtual server; tests without windows stay headless.
     setenv ("DISPLAY", ":65535", 0);
+#endif
 
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;

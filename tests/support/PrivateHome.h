@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <juce_core/juce_core.h>
 
@@ -33,9 +34,29 @@ inline void withoutFactoryBank (const juce::File& configHome)
 /** A fresh home folder for this test process, made the user's HOME (and
     XDG_CONFIG_HOME) on first call, before the plug-in works out its user
     folders (once per process), and removed when the process ends. It holds
-    no factory bank (see withoutFactoryBank). */
-inline juce::File privateHome (const char* prefix)
+    no factory bank (see withoutFactoryBank).
+
+    On Windows the user folders come from the profile (%APPDATA%), which a
+    process cannot move: the tests run in a throwaway profile, a fresh wine
+    prefix (scripts/test-windows.sh), which says so with
+    VORLANE_TEST_THROWAWAY_PROFILE=1. Without it they refuse to run, since they
+    empty the maker's folder in it. */
+inline juce::File privateHome ([[maybe_unused]] const char* prefix)
 {
+#if JUCE_WINDOWS
+    static const juce::File home = []
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("VORLANE_TEST_THROWAWAY_PROFILE", {}) != "1")
+        {
+            std::fprintf (stderr, "These tests empty %%APPDATA%%\\Halvern_Audio: run them in a throwaway profile "
+                                  "with VORLANE_TEST_THROWAWAY_PROFILE=1 (scripts/test-windows.sh does).\n");
+            std::exit (2);
+        }
+        withoutFactoryBank (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }();
+    return home;
+#else
     static const juce::File home = [prefix]
     {
         auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "");
@@ -51,6 +72,15 @@ inline juce::File privateHome (const char* prefix)
         ~Remover() { dir.deleteRecursively(); }
     } remover { home };
     return home;
+#endif
+}
+
+/** The user application-data folder the plug-in keeps its files in, after
+    privateHome: <home>/.config on Linux, %APPDATA% on Windows. */
+inline juce::File userDataFolder (const char* prefix)
+{
+    privateHome (prefix);
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
 } // namespace vorlane::test

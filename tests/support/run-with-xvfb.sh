@@ -1,12 +1,13 @@
 #!/bin/sh
 # Runs a command on its own virtual X server. The server picks a free display
 # itself (-displayfd), so parallel test runs never race for the same one.
+# VORLANE_XVFB_SCREEN sets its screen (default 1280x1024x24).
 set -u
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${VORLANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 
 tries=0
