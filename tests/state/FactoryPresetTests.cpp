@@ -9,6 +9,10 @@
 #include <set>
 #include <thread>
 
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -232,8 +236,13 @@ TEST_F (FactoryBank, AnUnwritableFolderDoesNotStopTheStartUp)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+       #if JUCE_WINDOWS
+        if (c.skipAsRoot)
+            continue; // Windows ignores a folder's read-only flag; the other case covers the failure
+       #else
         if (c.skipAsRoot && geteuid() == 0)
             continue; // root writes anywhere
+       #endif
 
         freshUser();
         c.block();
