@@ -52,7 +52,9 @@ juce::Point<int> clientSize (HWND window)
 
 TEST (HostedEditor, OpensClosesAndFollowsTheHostWindowWhileAudioRuns)
 {
-    vorlane::test::userDataFolder ("vorlane-host-state-home").getChildFile ("Halvern_Audio/Vorlane.prefs").deleteFile();
+    const auto userData = vorlane::test::userDataFolder ("vorlane-host-state-home");
+    userData.getChildFile ("Halvern_Audio/Vorlane.prefs").deleteFile();
+    vorlane::test::withoutFactoryBank (userData); // the other hosted tests expect no factory bank
     juce::String error;
     auto plugin = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, 48000.0, 256, error);
     ASSERT_NE (plugin, nullptr) << error;

@@ -32,7 +32,7 @@ protected:
         makerFolder().deleteRecursively();
         presetsFolder().createDirectory();
         programFolder().createDirectory();
-        withoutFactoryBank (home().getChildFile (".config"));
+        withoutFactoryBank (makerFolder().getParentDirectory());
     }
 
     void TearDown() override { makerFolder().deleteRecursively(); }

@@ -22,6 +22,11 @@ int main (int argc, char** argv)
     // Without a display named, JUCE falls back to ":0", which may be another
     // test's short-lived virtual server; tests without windows stay headless.
     setenv ("DISPLAY", ":65535", 0);
+#else
+    // Windows tests run in a throwaway profile (see privateHome); keep the
+    // factory bank out of it, as on Linux.
+    if (juce::SystemStats::getEnvironmentVariable ("VORLANE_TEST_THROWAWAY_PROFILE", {}) == "1")
+        vorlane::test::withoutFactoryBank (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
 #endif
 
     ::testing::InitGoogleTest (&argc, argv);
