@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <juce_core/juce_core.h>
 
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
 namespace vorlane::test
 {
 
@@ -59,7 +63,10 @@ inline juce::File privateHome ([[maybe_unused]] const char* prefix)
 #else
     static const juce::File home = [prefix]
     {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, "");
+        // The process id in the name: test processes started side by side by
+        // ctest must never share (and empty) one folder.
+        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getNonexistentChildFile (juce::String (prefix) + "-" + juce::String ((int) ::getpid()), "");
         dir.createDirectory();
         ::setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", dir.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
