@@ -7,6 +7,27 @@ namespace hlvnlib
 
 namespace
 {
+    /** A name both JUCE's writer and its reader accept, whatever the locale: the
+        reader's own name characters are ASCII letters, digits and "_-:.", and it
+        leaves other letters to the C library's locale. A document that used any
+        other name would load, then save a state that no longer reads back. */
+    bool isPortableName (const juce::String& name)
+    {
+        if (! juce::XmlElement::isValidXmlName (name))
+            return false;
+
+        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                         || c == '_' || c == '-' || c == ':' || c == '.';
+            if (! ok)
+                return false;
+        }
+
+        return true;
+    }
+
     /** Builds the element tree while expat reads; any refusal stops the parser. */
     class TreeBuilder
     {
@@ -48,7 +69,7 @@ namespace
             b.flushText();
 
             const auto tag = juce::String::fromUTF8 (name);
-            if (! juce::XmlElement::isValidXmlName (tag))
+            if (! isPortableName (tag))
                 return b.refuse();
 
             auto element = std::make_unique<juce::XmlElement> (tag);
@@ -56,7 +77,7 @@ namespace
             for (auto** a = attributes; a[0] != nullptr; a += 2)
             {
                 const auto attributeName = juce::String::fromUTF8 (a[0]);
-                if (! juce::XmlElement::isValidXmlName (attributeName))
+                if (! isPortableName (attributeName))
                     return b.refuse();
 
                 element->setAttribute (attributeName, juce::String::fromUTF8 (a[1]));

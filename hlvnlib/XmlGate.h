@@ -11,8 +11,8 @@ namespace hlvnlib
     The text is parsed by expat, a hardened and fuzzed parser, and refused when it
     is not well-formed (duplicate attributes, invalid UTF-8, unbalanced tags...),
     when it declares a DOCTYPE or entities, when it nests deeper than `maxDepth`
-    or is longer than `maxBytes`, or when it uses a name juce::XmlElement does not
-    accept. Processing instructions and comments are dropped; text that is not
+    or is longer than `maxBytes`, or when it uses a name outside what JUCE's own
+    reader reads back (ASCII letters, digits and "_-:."). Processing instructions and comments are dropped; text that is not
     only whitespace becomes text elements, as JUCE's own parser would make them. */
 struct XmlGate
 {

@@ -10,6 +10,8 @@
 #   VORLANE_FUZZ_SKIP_TESTS=1  fuzz only
 # A long run, e.g. four hours per target:   scripts/fuzz.sh 14400
 # The corpus grows in BUILD/corpus/<target>; the seeds are tests/fuzz/corpus/<target>.
+#   VORLANE_FUZZ_SEED        libFuzzer's random seed (default 1, so a CI run repeats
+#                            the same search; 0 picks a new one for exploratory runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +53,7 @@ for name in statedocument:state presetfile:preset mapfile:map preferences:prefer
     echo "== fuzzing $target for $seconds s"
     if ! HOME="$home" XDG_CONFIG_HOME="$home/.config" \
         "$build/fuzz/vorlane-fuzz-$target" "$corpus" "$seeds" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -max_total_time="$seconds" -seed="${VORLANE_FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 > "$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz: $target FAILED; the input is in $build/artifacts/" >&2

@@ -46,6 +46,9 @@ std::vector<HostileDocument> hostileDocuments()
         { "invalid UTF-8 inside a number", "<Vorlane><PARAM id=\"drive\" value=\"8\xff" "0\"/></Vorlane>" },
         { "unterminated", "<Vorlane><PARAM id=\"drive\" value=\"80\"/>" },
         { "external entity", "<!DOCTYPE Vorlane SYSTEM \"file:///etc/passwd\"><Vorlane/>" },
+        // Names XML allows but JUCE's reader does not: kept, the next save could not be read back.
+        { "attribute named with a middle dot", "<Vorlane a\xc2\xb7=\"1\"><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
+        { "element named with a Latin letter", "<Vorlane><\xc3\x80/><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
     };
 }
 
