@@ -1,0 +1,75 @@
+#include "ShaperKernels.h"
+
+#include "StereoSimd.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vorlane::shaper
+{
+
+namespace
+{
+    void shapeSse2 (double* samples, int count, float gain, float shape) noexcept
+    {
+        const auto g = simd::Float2::broadcast (gain);
+        const auto blend = simd::Float2::broadcast (shape);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto q = simd::toDouble (simd::toFloat (simd::Double2::load (samples + 2 * i)) * g);
+            const auto t = simd::toFloat (simd::tanh (q));
+            const auto s = simd::toFloat (simd::sin (q));
+            simd::toDouble ((s - t) * blend + t).store (samples + 2 * i);
+        }
+    }
+
+    bool cpuHasAvx2() noexcept
+    {
+       #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
+        // Also checks that the operating system saves the AVX registers.
+        return __builtin_cpu_supports ("avx2");
+       #else
+        return false;
+       #endif
+    }
+
+    Path choosePath() noexcept
+    {
+        const char* forced = std::getenv ("VORLANE_SIMD");
+        if (forced != nullptr && std::strcmp (forced, nameOf (Path::sse2)) == 0)
+            return Path::sse2;
+
+        return cpuHasAvx2() ? Path::avx2 : Path::sse2;
+    }
+}
+
+Kernel kernelFor (Path path) noexcept
+{
+    switch (path)
+    {
+        case Path::avx2: return cpuHasAvx2() ? detail::shapeAvx2 : nullptr;
+        case Path::sse2: break;
+    }
+
+    return shapeSse2;
+}
+
+Path activePath() noexcept
+{
+    static const Path path = choosePath();
+    return path;
+}
+
+Kernel activeKernel() noexcept
+{
+    static const Kernel kernel = kernelFor (activePath());
+    return kernel;
+}
+
+const char* nameOf (Path path) noexcept
+{
+    return path == Path::avx2 ? "avx2" : "sse2";
+}
+
+} // namespace vorlane::shaper

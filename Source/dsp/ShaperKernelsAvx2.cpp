@@ -1,0 +1,54 @@
+// The shaper for CPUs with AVX2: this file alone is compiled for AVX2 (see
+// CMakeLists.txt) and only runs where the CPU has it.
+//
+// Nothing compiled here may be shared with the rest of the program, or the
+// linker could pick this AVX2 copy of an inline function for code that runs
+// on any CPU. So xsimd is compiled under a name of its own, no project header
+// with inline code is included, and the file is always optimised (so the
+// standard library's helpers are inlined, not emitted); a test checks that
+// the object defines nothing else.
+#define xsimd vorlane_xsimd_avx2
+#include <xsimd/xsimd.hpp>
+#undef xsimd
+
+#include <immintrin.h>
+
+#include "ShaperKernels.h"
+
+namespace vorlane::shaper::detail
+{
+
+void shapeAvx2 (double* samples, int count, float gain, float shape) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    using Wide = xs::batch<double, xs::avx2>;
+
+    const __m128 g = _mm_set1_ps (gain);
+    const __m128 blend = _mm_set1_ps (shape);
+    int i = 0;
+
+    // Two stereo samples (four lanes) at a time.
+    for (; i + 2 <= count; i += 2)
+    {
+        double* p = samples + 2 * i;
+        const __m256d q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (_mm256_loadu_pd (p)), g));
+        const __m128 t = _mm256_cvtpd_ps (xs::tanh (Wide (q)));
+        const __m128 s = _mm256_cvtpd_ps (xs::sin (Wide (q)));
+        _mm256_storeu_pd (p, _mm256_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
+    }
+
+    // A last single stereo sample: the same steps on two lanes.
+    if (i < count)
+    {
+        using Narrow = xs::batch<double, xs::sse2>;
+        double* p = samples + 2 * i;
+        const __m128d q = _mm_cvtps_pd (_mm_mul_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)), g));
+        const __m128 t = _mm_cvtpd_ps (xs::tanh (Narrow (q)));
+        const __m128 s = _mm_cvtpd_ps (xs::sin (Narrow (q)));
+        _mm_storeu_pd (p, _mm_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
+    }
+
+    _mm256_zeroupper();
+}
+
+} // namespace vorlane::shaper::detail
