@@ -31,7 +31,8 @@ namespace
         constexpr int n = 1 << stages;
         Double2 a[n], b[n]; // the samples move between the two at each stage
 
-        c.outerUp.interpolate (simd::toDouble (in), a[0], a[1]);
+        if constexpr (stages == 1) c.outerUp.interpolate (simd::toDouble (in), a[0], a[1]);
+        else                       c.steepUp.interpolate (simd::toDouble (in), a[0], a[1]);
         if constexpr (stages >= 2) for (int i = 0; i < 2; ++i) c.up2.interpolate (a[i], b[2 * i], b[2 * i + 1]);
         if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) c.up3.interpolate (b[i], a[2 * i], a[2 * i + 1]);
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]);
@@ -44,7 +45,8 @@ namespace
         if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]);
         if constexpr (stages >= 2) for (int i = 0; i < 2; ++i) a[i] = c.down2.decimate (b[2 * i], b[2 * i + 1]);
 
-        return simd::toFloat (c.outerDown.decimate (a[0], a[1]));
+        if constexpr (stages == 1) return simd::toFloat (c.outerDown.decimate (a[0], a[1]));
+        else                       return simd::toFloat (c.steepDown.decimate (a[0], a[1]));
     }
 
     simd::Float2 runChain (int factor, Distortion::Chain& c, simd::Float2 in, simd::Float2 gain, simd::Float2 shape) noexcept
@@ -61,7 +63,7 @@ namespace
 
 int Distortion::Chain::finiteLanes() const noexcept
 {
-    return outerUp.finiteLanes() & outerDown.finiteLanes() & up2.finiteLanes() & down2.finiteLanes()
+    return outerUp.finiteLanes() & outerDown.finiteLanes() & steepUp.finiteLanes() & steepDown.finiteLanes() & up2.finiteLanes() & down2.finiteLanes()
          & up3.finiteLanes() & down3.finiteLanes() & up4.finiteLanes() & down4.finiteLanes();
 }
 
@@ -69,6 +71,8 @@ void Distortion::Chain::reset (int lanes) noexcept
 {
     outerUp.reset (lanes);
     outerDown.reset (lanes);
+    steepUp.reset (lanes);
+    steepDown.reset (lanes);
     up2.reset (lanes);
     down2.reset (lanes);
     up3.reset (lanes);

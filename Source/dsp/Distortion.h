@@ -43,7 +43,8 @@ public:
 
     struct Chain
     {
-        HalfBandFilter outerUp, outerDown;
+        HalfBandFilter outerUp, outerDown;   // 2x
+        OuterHalfBand steepUp, steepDown;    // the outermost stage from 4x on
         SecondStageHalfBand up2, down2;
         DeepStageHalfBand up3, down3, up4, down4;
 

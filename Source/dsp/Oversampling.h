@@ -14,24 +14,24 @@ inline constexpr bool isFactor (int f) noexcept { return f == 2 || f == 4 || f =
 inline constexpr int indexOf (int factor) noexcept { return factor >= 16 ? 3 : factor >= 8 ? 2 : factor >= 4 ? 1 : 0; }
 
 /** Delay at low frequencies that a factor adds to the distortion, in base-rate
-    samples, compared with 2x: the inner stages' up- and down-samplers (2.38
-    samples at 4x for the second stage, 2.01 at their own rate for the deeper
-    ones), 1.19, 1.69 and 1.95 samples for 4x, 8x and 16x. */
+    samples, compared with 2x (the group delays of InnerHalfBand.h: the
+    steeper outermost pair 1.27 samples more than the 2x pair, the second
+    stage's pair 1.72, the third's 0.79, the fourth's 0.39). */
 inline constexpr double extraDelay (int factor) noexcept
 {
-    return factor >= 16 ? 1.9452 : factor >= 8 ? 1.6932 : factor >= 4 ? 1.1902 : 0.0;
+    return factor >= 16 ? 4.169 : factor >= 8 ? 3.775 : factor >= 4 ? 2.987 : 0.0;
 }
 
 /** Whole samples reported to the host as latency for a factor (the extra
-    delay rounded): 0, 1, 2, 2. The processor delays the dry signal (and the
+    delay rounded): 0, 3, 4, 4. The processor delays the dry signal (and the
     signal that passes a switched-off distortion) by as much, so the mix sounds
     as it does at 2x. */
 inline constexpr int latencySamples (int factor) noexcept
 {
-    return factor >= 8 ? 2 : factor >= 4 ? 1 : 0;
+    return factor >= 8 ? 4 : factor >= 4 ? 3 : 0;
 }
 
-inline constexpr int maxLatencySamples = 2;
+inline constexpr int maxLatencySamples = 4;
 
 /** A change of factor while audio runs: the new chain is cleared and runs
     beside the old one for warmUpSamples (its filters fill with the same input),
