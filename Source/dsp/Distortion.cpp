@@ -28,7 +28,7 @@ namespace
     simd::Float2 runChain (Distortion::Chain& c, simd::Float2 in, simd::Float2 gain, simd::Float2 shape) noexcept
     {
         using simd::Double2;
-        constexpr int n = 1 << stages;
+        constexpr size_t n = size_t (1) << stages;
         Double2 a[n], b[n]; // the samples move between the two at each stage
 
         if constexpr (stages == 1) c.outerUp.interpolate (simd::toDouble (in), a[0], a[1]);
@@ -38,7 +38,7 @@ namespace
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]);
 
         Double2* high = (stages % 2 == 1) ? a : b;
-        for (int i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i)
             high[i] = simd::toDouble (shapeCurve (simd::toFloat (high[i]) * gain, shape));
 
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "HalfBandFilter.h"
 
 namespace vorlane
@@ -11,16 +13,16 @@ namespace vorlane
     the up-sampler's output: 0.5 for the outermost stage (the level the 2x
     chain gives the shaper, half the input), 1 for the inner stages (which make
     up their zero stuffing). */
-template <int numA, int numB>
+template <size_t numA, size_t numB>
 class InnerHalfBand
 {
 public:
     InnerHalfBand (const double (&a)[numA], const double (&b)[numB], double upGain) noexcept
         : gain (simd::Double2::broadcast (upGain))
     {
-        for (int i = 0; i < numA; ++i)
+        for (size_t i = 0; i < numA; ++i)
             pathA[i].a = simd::Double2::broadcast (a[i]);
-        for (int i = 0; i < numB; ++i)
+        for (size_t i = 0; i < numB; ++i)
             pathB[i].a = simd::Double2::broadcast (b[i]);
     }
 
@@ -56,7 +58,7 @@ public:
     }
 
 private:
-    template <int n>
+    template <size_t n>
     static simd::Double2 run (AllpassSection (&path)[n], simd::Double2 x) noexcept
     {
         for (auto& s : path)
