@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HalfBandFilter.h"
-#include "InnerHalfBand.h"
+#include "PolyphaseHalfBand.h"
 #include "Oversampling.h"
 
 namespace vorlane
@@ -13,7 +13,7 @@ namespace vorlane
 
     Each factor has a chain of its own, ready in advance: the outermost stage
     is the 2x half-band pair, higher factors add inner half-band stages
-    (InnerHalfBand.h). Only the shaper runs at the high rate. */
+    (PolyphaseHalfBand.h). Only the shaper runs at the high rate. */
 class Distortion
 {
 public:

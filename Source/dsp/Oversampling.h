@@ -14,7 +14,7 @@ inline constexpr bool isFactor (int f) noexcept { return f == 2 || f == 4 || f =
 inline constexpr int indexOf (int factor) noexcept { return factor >= 16 ? 3 : factor >= 8 ? 2 : factor >= 4 ? 1 : 0; }
 
 /** Delay at low frequencies that a factor adds to the distortion, in base-rate
-    samples, compared with 2x (the group delays of InnerHalfBand.h: the
+    samples, compared with 2x (the group delays of PolyphaseHalfBand.h: the
     steeper outermost pair 1.27 samples more than the 2x pair, the second
     stage's pair 1.72, the third's 0.79, the fourth's 0.39). */
 inline constexpr double extraDelay (int factor) noexcept

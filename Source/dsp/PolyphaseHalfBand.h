@@ -14,10 +14,10 @@ namespace vorlane
     chain gives the shaper, half the input), 1 for the inner stages (which make
     up their zero stuffing). */
 template <size_t numA, size_t numB>
-class InnerHalfBand
+class PolyphaseHalfBand
 {
 public:
-    InnerHalfBand (const double (&a)[numA], const double (&b)[numB], double upGain) noexcept
+    PolyphaseHalfBand (const double (&a)[numA], const double (&b)[numB], double upGain) noexcept
         : gain (simd::Double2::broadcast (upGain))
     {
         for (size_t i = 0; i < numA; ++i)
@@ -93,28 +93,28 @@ private:
     4x <-> 8x and 8x <-> 16x: passband to 0.065 and stopband from 0.435 of
     their rate would do; one design with a transition band of 0.185 serves
     both: 5 coefficients, 118 dB, group delay 3.15 samples at their rate. */
-struct OuterHalfBand : InnerHalfBand<6, 6>
+struct OuterHalfBand : PolyphaseHalfBand<6, 6>
 {
     OuterHalfBand() noexcept
-        : InnerHalfBand ({ 0.036681502163648017, 0.2746317593794541, 0.5610986978791948,
+        : PolyphaseHalfBand ({ 0.036681502163648017, 0.2746317593794541, 0.5610986978791948,
                            0.7697418338632266, 0.8922608180038789, 0.962094548378084 },
                          { 0.13654762463195771, 0.42313861743656667, 0.6775400499741616,
                            0.839889624849638, 0.9315419599631839, 0.9878163707328971 },
                          0.5) {}
 };
 
-struct SecondStageHalfBand : InnerHalfBand<3, 3>
+struct SecondStageHalfBand : PolyphaseHalfBand<3, 3>
 {
     SecondStageHalfBand() noexcept
-        : InnerHalfBand ({ 0.03452724389516473, 0.27561532380260084, 0.6464616147028195 },
+        : PolyphaseHalfBand ({ 0.03452724389516473, 0.27561532380260084, 0.6464616147028195 },
                          { 0.13163507855039655, 0.4500752368381092, 0.8704254709893366 },
                          1.0) {}
 };
 
-struct DeepStageHalfBand : InnerHalfBand<3, 2>
+struct DeepStageHalfBand : PolyphaseHalfBand<3, 2>
 {
     DeepStageHalfBand() noexcept
-        : InnerHalfBand ({ 0.0352002371375361, 0.29949223678250775, 0.8120539764328946 },
+        : PolyphaseHalfBand ({ 0.0352002371375361, 0.29949223678250775, 0.8120539764328946 },
                          { 0.1373789285367445, 0.5193418898688169 },
                          1.0) {}
 };
