@@ -86,6 +86,16 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
 
     distortion.prepare();
 
+    // Processing is stopped: a changed factor (a host that went offline to
+    // render) takes over at once.
+    const int factor = getEffectiveQuality();
+    if (qualityFade.running() || qualityFade.to != factor)
+    {
+        distortion.resetChain (factor);
+        qualityFade.jump (factor);
+    }
+    updateLatency();
+
     for (auto& silent : silentChannels)
         silent.assign ((size_t) maxBlockSize, 0.0f);
 
@@ -94,6 +104,48 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
 
     // The LV2 wrapper prepares once, when the host instantiates the plug-in.
     announceParameterValues();
+}
+
+void VorlaneAudioProcessor::setPlaybackQuality (int factor)
+{
+    if (! vorlane::oversampling::isFactor (factor))
+        return;
+
+    playbackQuality.store (factor);
+    updateLatency();
+}
+
+void VorlaneAudioProcessor::setRenderQuality (int factor)
+{
+    if (factor != sameAsPlayback && ! vorlane::oversampling::isFactor (factor))
+        return;
+
+    renderQuality.store (factor);
+    updateLatency();
+}
+
+int VorlaneAudioProcessor::getEffectiveQuality() const noexcept
+{
+    const int render = renderQuality.load (std::memory_order_relaxed);
+    return isNonRealtime() && render != sameAsPlayback ? render : playbackQuality.load (std::memory_order_relaxed);
+}
+
+void VorlaneAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    AudioProcessor::setNonRealtime (isNonRealtime);
+
+    // Hosts announce offline rendering while processing is stopped (and then
+    // prepare, which reports the latency too); the VST3 wrapper repeats the
+    // mode with every block, on the audio thread, where the host is not told.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateLatency();
+}
+
+void VorlaneAudioProcessor::updateLatency()
+{
+    const int latency = vorlane::oversampling::latencySamples (getEffectiveQuality());
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 float VorlaneAudioProcessor::readParameter (int index) const noexcept
@@ -187,6 +239,15 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     readBlockSettings();
 
+    // A new oversampling factor: its chain starts clean and crosses over
+    // (a change that arrives during a crossover waits for the next block).
+    const int factor = getEffectiveQuality();
+    if (! qualityFade.running() && factor != qualityFade.to)
+    {
+        distortion.resetChain (factor);
+        qualityFade.start (factor);
+    }
+
     vorlane::LfoSettings lfoSettings;
     lfoSettings.rate = settings.lfoRate;
     lfoSettings.highRate = settings.lfoHighRate;
@@ -229,8 +290,14 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
     if (settings.filterActive && ! settings.filterPost)
         filter.process (left, right, n, filterInputs);
 
+    // The delay of a higher factor also applies when the distortion is off,
+    // so what the host compensates stays in time.
+    bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
+    bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+
     if (settings.distortionActive)
-        distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback);
+        distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,
+                            qualityFade);
 
     if (settings.filterActive && settings.filterPost)
         filter.process (left, right, n, filterInputs);
@@ -238,10 +305,13 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
     for (int c = 0; c < channels; ++c)
     {
         float* samples = c == 0 ? left : right;
+        dryDelays[(size_t) c].process (dryBuffer.getWritePointer (c), n, qualityFade);
         dcBlockers[(size_t) c].process (samples, n);
         vorlane::applyOutputMix (samples, dryBuffer.getReadPointer (c), ramps[R::outGain].data(),
                                  ramps[R::dryWet].data(), n);
     }
+
+    qualityFade.advance (n);
 
     if (wholeBlock)
         outputLevel.exchange (buffer.getMagnitude (0, n));

@@ -7,6 +7,7 @@
 #include "Parameters.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
+#include "dsp/AlignmentDelay.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
 #include "dsp/LinearRamp.h"
@@ -87,6 +88,21 @@ public:
     void convertLegacySyncedRate();
 
     //==============================================================================
+    // Oversampling of the distortion ("QUALITY"): one factor for real-time
+    // playback and one for offline rendering (or the playback one). Part of
+    // the instance's state, not parameters, not in presets. Any thread but
+    // the audio thread; the audio thread crosses over to a new factor.
+    static constexpr int sameAsPlayback = 0;
+    void setPlaybackQuality (int factor);
+    void setRenderQuality (int factorOrSameAsPlayback);
+    int getPlaybackQuality() const noexcept { return playbackQuality.load(); }
+    int getRenderQuality() const noexcept { return renderQuality.load(); }
+    /** The factor in use: the render setting while the host renders offline
+        (unless it is sameAsPlayback), else the playback one. */
+    int getEffectiveQuality() const noexcept;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    //==============================================================================
     // Preset library.
     void loadStartupPreset (const juce::String& fallbackName);
     void loadPresetByIndex (const juce::StringArray& names, int index);
@@ -151,6 +167,8 @@ public:
     const juce::Identifier extendedSyncProperty { "Extended_Sync" };
     const juce::Identifier presetNameProperty { "Preset_Name" };
     const juce::Identifier animationsProperty { "Animations_Enabled" };
+    const juce::Identifier playbackQualityProperty { "Quality_Playback" };
+    const juce::Identifier renderQualityProperty { "Quality_Render" };
 
 private:
     // Construction steps that set up the user's files.
@@ -169,6 +187,7 @@ private:
     void discardPendingProgramState();
 
     void readBlockSettings() noexcept;
+    void updateLatency();
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     float readParameter (int index) const noexcept;
 
@@ -207,6 +226,10 @@ public:
 private:
     vorlane::MultimodeFilter filter;
     vorlane::Distortion distortion;
+    std::atomic<int> playbackQuality { vorlane::oversampling::defaultFactor };
+    std::atomic<int> renderQuality { sameAsPlayback };
+    vorlane::oversampling::FactorFade qualityFade;
+    std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
     std::array<vorlane::DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels

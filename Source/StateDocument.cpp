@@ -57,6 +57,12 @@ void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     xml->createNewChildElement (presetNameProperty.toString())->setAttribute (presetNameProperty, currentPresetName);
 
+    // The oversampling settings belong to this instance, not to the sound:
+    // root attributes of the host document only (never in the tree, so presets
+    // do not carry them). Quality_Render 0 means the playback setting.
+    xml->setAttribute (playbackQualityProperty, getPlaybackQuality());
+    xml->setAttribute (renderQualityProperty, getRenderQuality());
+
     copyXmlToBinary (*xml, destData);
     DBG ("State saved " << parameters.state.toXmlString());
 }
@@ -86,6 +92,17 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
+    // The oversampling settings; a document without them (an older version's)
+    // or with values this version does not offer gives the standard ones.
+    int playback = xml->getIntAttribute (playbackQualityProperty, vorlane::oversampling::defaultFactor);
+    int render = xml->getIntAttribute (renderQualityProperty, sameAsPlayback);
+    if (! vorlane::oversampling::isFactor (playback))
+        playback = vorlane::oversampling::defaultFactor;
+    if (render != sameAsPlayback && ! vorlane::oversampling::isFactor (render))
+        render = sameAsPlayback;
+    xml->removeAttribute (playbackQualityProperty);
+    xml->removeAttribute (renderQualityProperty);
+
     std::unique_ptr<juce::XmlElement> map, name;
 
     if (auto* element = xml->getChildByName (mapTag))
@@ -109,6 +126,9 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (name != nullptr)
         currentPresetName = name->getStringAttribute (presetNameProperty);
+
+    setPlaybackQuality (playback);
+    setRenderQuality (render);
 
     parameters.state = document;
     discardPendingProgramState();

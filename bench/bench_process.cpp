@@ -180,6 +180,52 @@ void BM_StageDistortion (benchmark::State& state)
     perFrame (state, stageBlock);
 }
 
+/** The distortion alone at an oversampling factor (argument: 2, 4, 8, 16). */
+void BM_DistortionFactor (benchmark::State& state)
+{
+    StageInputs s;
+    vorlane::Distortion distortion;
+    vorlane::oversampling::FactorFade fade;
+    fade.jump ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        distortion.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock, s.drive.data(),
+                            s.shape.data(), 0.3f, fade);
+        benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
+    }
+    perFrame (state, stageBlock);
+}
+
+/** The whole processBlock of the first case at 48 kHz, 512, at a playback
+    quality (argument: 2, 4, 8, 16). */
+void BM_ProcessBlockQuality (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VorlaneAudioProcessor processor;
+    processor.setPlaybackQuality ((int) state.range (0));
+    processor.setRateAndBufferSizeDetails (48000.0, stageBlock);
+    processor.prepareToPlay (48000.0, stageBlock);
+    setPlain (processor, "filter_cutoff", 1200.0f);
+    setPlain (processor, "filter_resonance", 60.0f);
+    setPlain (processor, "filter_cutoff_mod_depth", 70.0f);
+    setPlain (processor, "drive", 60.0f);
+    setPlain (processor, "feedback", 30.0f);
+    setPlain (processor, "dry_wet", 80.0f);
+
+    juce::AudioBuffer<float> source (2, stageBlock), buffer (2, stageBlock);
+    fillSignal (source);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    perFrame (state, stageBlock);
+}
+
 /** The LFO block and the nine ramps, re-aimed every block as the processor does. */
 void BM_StageLfoAndRamps (benchmark::State& state)
 {
@@ -234,6 +280,8 @@ BENCHMARK (BM_StageFilter)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_StageDistortion)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_StageLfoAndRamps)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_StageMix)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_DistortionFactor)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_ProcessBlockQuality)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 
 namespace
 {
@@ -274,6 +322,20 @@ public:
         for (const char* stage : { "BM_StageFilter", "BM_StageDistortion", "BM_StageLfoAndRamps", "BM_StageMix" })
             if (perFrame.count (std::string (stage) + "/") != 0)
                 std::printf ("  %-20s %7.1f\n", stage + 3, perFrame[std::string (stage) + "/"]);
+
+        // Oversampling factors against 2x, each measured in this run.
+        const double distortion2 = perFrame["BM_DistortionFactor/2"], block2 = perFrame["BM_ProcessBlockQuality/2"];
+        if (distortion2 > 0.0 && block2 > 0.0)
+        {
+            std::printf ("\nquality (ns per stereo frame; ratio to 2x):\n");
+            for (const char* factor : { "2", "4", "8", "16" })
+            {
+                const double d = perFrame["BM_DistortionFactor/" + std::string (factor)];
+                const double b = perFrame["BM_ProcessBlockQuality/" + std::string (factor)];
+                std::printf ("  %2sx  distortion %7.1f (%5.2f)   processBlock %7.1f (%5.2f)   %.2f %% of one core at 48 kHz\n",
+                             factor, d, d / distortion2, b, b / block2, b * 48000.0 * 1.0e-7);
+            }
+        }
     }
 
 private:

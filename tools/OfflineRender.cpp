@@ -1,6 +1,7 @@
 #include "OfflineRender.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vorlane::host
 {
@@ -59,7 +60,10 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
     plugin.reset();
     result.processSeconds = 0.0;
 
-    const int limit = n + (int) std::llround ((tail.automatic ? TailSettings::maxAutomaticSeconds : tail.seconds) * sampleRate);
+    // The plug-in's latency is rendered on and cut from the front, as a host
+    // compensates it in a bounce: the output lines up with the input.
+    const int latency = juce::jmax (0, plugin.getLatencySamples());
+    const int limit = latency + n + (int) std::llround ((tail.automatic ? TailSettings::maxAutomaticSeconds : tail.seconds) * sampleRate);
     const int quietNeeded = juce::jmax (1, (int) std::llround (TailSettings::quietSeconds * sampleRate));
     const auto quiet = (float) TailSettings::quietLevel;
 
@@ -73,7 +77,7 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
         block.setSize (channels, len, false, false, true);
         block.clear();
 
-        const int fromInput = juce::jlimit (0, len, n - start);
+        const int fromInput = juce::jlimit (0, len, n - start);  // (zero past the input)
         for (int c = 0; c < 2 && fromInput > 0; ++c)
             block.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), start, fromInput);
 
@@ -92,7 +96,7 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
                 quietRun = isQuiet ? quietRun + 1 : 0;
 
                 const int produced = start + i + 1;
-                if (produced >= n && (quietRun >= quietNeeded || quietRun == produced))
+                if (produced >= n + latency && (quietRun >= quietNeeded || quietRun == produced))
                 {
                     end = produced;
                     break;
@@ -104,7 +108,12 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
             progress (juce::jmin (start + len, end), n, start + len > n);
     }
 
-    result.tailCapped = tail.automatic && end == limit && quietRun < quietNeeded && limit > n;
+    result.tailCapped = tail.automatic && end == limit && quietRun < quietNeeded && limit > n + latency;
+    if (latency > 0)
+        for (int c = 0; c < 2; ++c)
+            std::memmove (result.output.getWritePointer (c), result.output.getReadPointer (c) + latency,
+                          sizeof (float) * (size_t) juce::jmax (0, end - latency));
+    end = juce::jmax (0, end - latency);
     result.output.setSize (2, end, true);
     result.tailSamples = end - n;
     return result;

@@ -209,4 +209,57 @@ bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juc
     return true;
 }
 
+bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int render, juce::String& error)
+{
+    if (plugin.getPluginDescription().pluginFormatName != "VST3")
+    {
+        error = "--quality and --render-quality need the VST3 plug-in";
+        return false;
+    }
+
+    juce::MemoryBlock hostState, component;
+    plugin.getStateInformation (hostState);
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    std::unique_ptr<juce::XmlElement> document;
+    if (componentText != nullptr && component.fromBase64Encoding (componentText->getAllSubText()))
+        document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+    if (document == nullptr)
+    {
+        error = "the plug-in gave no state document to set the quality in";
+        return false;
+    }
+
+    if (playback >= 0)
+        document->setAttribute ("Quality_Playback", playback);
+    if (render >= 0)
+        document->setAttribute ("Quality_Render", render);
+
+    component.reset();
+    juce::AudioProcessor::copyXmlToBinary (*document, component);
+    componentText->deleteAllTextElements();
+    componentText->addTextElement (component.toBase64Encoding());
+    hostState.reset();
+    juce::AudioProcessor::copyXmlToBinary (*head, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    // Read back: the plug-in keeps only settings it offers.
+    plugin.getStateInformation (hostState);
+    head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    component.reset();
+    if (componentText != nullptr && component.fromBase64Encoding (componentText->getAllSubText()))
+        document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+    if (document == nullptr || (playback >= 0 && document->getIntAttribute ("Quality_Playback") != playback)
+        || (render >= 0 && document->getIntAttribute ("Quality_Render") != render))
+    {
+        error = "the plug-in did not take the quality settings (a version without them?)";
+        return false;
+    }
+
+    return true;
+}
+
 } // namespace vorlane::host

@@ -29,4 +29,11 @@ juce::File findPreset (const juce::String& nameOrPath, juce::String& error);
     indices, which are converted as the plug-in converts them. */
 bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
 
+/** Sets the distortion's oversampling settings ("Quality_Playback" and
+    "Quality_Render" of the plug-in's own document: a factor 2, 4, 8 or 16, or
+    0 for the render one to follow playback; a negative value keeps the
+    current setting) through the host's state, as a project would carry them.
+    VST3 only; false with a message otherwise or if the plug-in refused. */
+bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int render, juce::String& error);
+
 } // namespace vorlane::host

@@ -39,6 +39,10 @@ const char* usage =
     "  --preset NAME      apply a preset from the user's presets folder (or a .vnpr file)\n"
     "  --set ID=VALUE     set a parameter: a number in its unit (Hz, %, dB, index) or one of its\n"
     "                     value names, e.g. --set filter_cutoff=800 --set lfo_wave=SQUARE (repeatable)\n"
+    "  --quality N        oversampling of the distortion for playback: 2, 4, 8 or 16 (stored in the\n"
+    "                     state, like the editor's QUALITY menu)\n"
+    "  --render-quality N oversampling while rendering offline: 2, 4, 8, 16 or same (as playback);\n"
+    "                     the renderer always renders offline, so this one applies when set\n"
     "  --save-state FILE  write the plug-in's state after rendering\n"
     "  --list             list the plug-in's parameters, their values and ranges, and exit\n"
     "  --preroll SECONDS  silence run (and discarded) before each file (default: until parameter\n"
@@ -159,6 +163,7 @@ int main (int argc, char* argv[])
     bool listOnly = false, preroll = true, quiet = false;
     TailSettings tail;
     juce::StringArray setIds, setValues;
+    int playbackQuality = -1, renderQuality = -1; // -1: as the state or preset leaves it
 
     for (int i = 1; i < argc; ++i)
     {
@@ -191,7 +196,7 @@ int main (int argc, char* argv[])
 
         static const juce::StringArray withValue { "--plugin", "--lv2", "--in", "--out", "--bits", "--tail", "--seconds",
                                                    "--rate", "--block", "--state", "--preset", "--set",
-                                                   "--save-state", "--preroll" };
+                                                   "--save-state", "--preroll", "--quality", "--render-quality" };
         if (! withValue.contains (arg))
             return usageFail ("unknown option " + arg);
         if (! needsValue())
@@ -241,6 +246,17 @@ int main (int argc, char* argv[])
         {
             if (! number (prerollSeconds, 0.0, 60.0))
                 return usageFail ("--preroll " + value + ": give seconds from 0 to 60");
+        }
+        else if (arg == "--quality" || arg == "--render-quality")
+        {
+            const bool render = arg == "--render-quality";
+            const int factor = value.getIntValue();
+            if (render && value == "same")
+                renderQuality = 0;
+            else if (value == juce::String (factor) && (factor == 2 || factor == 4 || factor == 8 || factor == 16))
+                (render ? renderQuality : playbackQuality) = factor;
+            else
+                return usageFail (arg + " " + value + (render ? ": use 2, 4, 8, 16 or same" : ": use 2, 4, 8 or 16"));
         }
         else if (arg == "--set")
         {
@@ -386,6 +402,26 @@ int main (int argc, char* argv[])
         p->endChangeGesture();
         header.add ("set:         " + setIds[k] + " = " + p->getCurrentValueAsText());
     }
+
+    if (playbackQuality >= 0 || renderQuality >= 0)
+        if (! setQualitySettings (*plugin, playbackQuality, renderQuality, error))
+            return fail (error);
+
+    // A render is an offline bounce: the plug-in hears so before it is
+    // prepared, and uses its render quality.
+    plugin->releaseResources();
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (plugin->getSampleRate() > 0.0 ? plugin->getSampleRate() : demoRate, blockSize);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the plug-in's news, such as its latency
+
+    if (playbackQuality >= 0 || renderQuality >= 0)
+    {
+        header.add ("quality:     playback " + (playbackQuality >= 0 ? juce::String (playbackQuality) + "x" : juce::String ("as stored"))
+                    + ", render " + (renderQuality == 0 ? juce::String ("same as playback")
+                                     : renderQuality > 0 ? juce::String (renderQuality) + "x" : juce::String ("as stored")));
+    }
+    if (plugin->getLatencySamples() > 0)
+        header.add ("latency:     " + juce::String (plugin->getLatencySamples()) + " samples (removed from the output)");
 
     if (! quiet)
     {

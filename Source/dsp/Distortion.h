@@ -1,29 +1,64 @@
 #pragma once
 
 #include "HalfBandFilter.h"
+#include "PolyphaseHalfBand.h"
+#include "Oversampling.h"
 
 namespace vorlane
 {
 
-/** Waveshaper at twice the sample rate: drive 1..20, a tanh / sine-fold blend
-    and feedback of the previous output sample. Both channels at once. */
+/** Waveshaper at two to sixteen times the sample rate: drive 1..20, a tanh /
+    sine-fold blend and feedback of the previous output sample. Both channels
+    at once.
+
+    Each factor has a chain of its own, ready in advance: the outermost stage
+    is the 2x half-band pair, higher factors add inner half-band stages
+    (PolyphaseHalfBand.h). Only the shaper runs at the high rate. */
 class Distortion
 {
 public:
     /** Clears the feedback memory only; the half-band filters carry on. */
     void prepare() noexcept { feedbackMemory = simd::Float2::zero(); }
 
-    /** Processes both channels in place. drive and shape are per-sample
-        ramps (0..1) shared by the channels; feedback holds for the block. */
-    void process (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept;
+    /** Processes both channels in place with the chain of fade.to, or, while
+        a factor change runs, with both chains blended as the fade says. drive
+        and shape are per-sample ramps (0..1) shared by the channels; feedback
+        holds for the block. */
+    void process (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
+                  const oversampling::FactorFade& fade) noexcept;
+
+    /** The standard 2x processing. */
+    void process (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept
+    {
+        process (left, right, n, drive, shape, feedback, oversampling::FactorFade {});
+    }
+
+    /** Clears the filters of a factor's chain (before it takes over). */
+    void resetChain (int factor) noexcept;
 
     float getFeedbackMemory (int channel = 0) const noexcept
     {
         return channel == 0 ? feedbackMemory.left() : feedbackMemory.right();
     }
 
+    struct Chain
+    {
+        HalfBandFilter outerUp, outerDown;   // 2x
+        OuterHalfBand steepUp, steepDown;    // the outermost stage from 4x on
+        SecondStageHalfBand up2, down2;
+        DeepStageHalfBand up3, down3, up4, down4;
+
+        int finiteLanes() const noexcept;
+        void reset (int lanes) noexcept;
+    };
+
 private:
-    HalfBandFilter upSampler, downSampler;
+    void processStandard (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept;
+    void processBlended (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
+                         const oversampling::FactorFade& fade) noexcept;
+    void recoverFromNonFinite (int from, int to) noexcept;
+
+    Chain chains[oversampling::numFactors];
     simd::Float2 feedbackMemory = simd::Float2::zero();
 };
 

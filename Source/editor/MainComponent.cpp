@@ -438,6 +438,24 @@ juce::PopupMenu MainComponent::fillConfigMenu()
     midiMap.addItem (saveMapItem, "SAVE", true, false);
     midiMap.addItem (loadMapItem, "LOAD", true, false);
 
+    // Oversampling of the distortion, for playback and for offline renders.
+    juce::PopupMenu quality;
+    const auto factorText = [] (int factor) { return juce::String (factor) + "X"; };
+    quality.addSectionHeader ("PLAYBACK");
+    for (int i = 0; i < vorlane::oversampling::numFactors; ++i)
+    {
+        const int factor = vorlane::oversampling::factors[i];
+        quality.addItem (playbackQualityItem + i, factorText (factor), true, processor->getPlaybackQuality() == factor);
+    }
+    quality.addSectionHeader ("RENDER");
+    quality.addItem (renderSameItem, "SAME AS PLAYBACK", true,
+                     processor->getRenderQuality() == VorlaneAudioProcessor::sameAsPlayback);
+    for (int i = 0; i < vorlane::oversampling::numFactors; ++i)
+    {
+        const int factor = vorlane::oversampling::factors[i];
+        quality.addItem (renderQualityItem + i, factorText (factor), true, processor->getRenderQuality() == factor);
+    }
+
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (undoItem, "UNDO", true, false);
@@ -445,6 +463,7 @@ juce::PopupMenu MainComponent::fillConfigMenu()
     menu.addItem (initialiseItem, "INITIALIZE PARAMETERS", true, false);
     menu.addItem (saveDefaultItem, "SAVE CURRENT STATE AS DEFAULT", true, false);
     menu.addSubMenu ("MIDI MAP", midiMap, true);
+    menu.addSubMenu ("QUALITY", quality, true);
     menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->animationsEnabled);
     menu.addItem (presetsFolderItem, "OPEN PRESETS DIRECTORY", true, false);
 
@@ -493,7 +512,14 @@ void MainComponent::handleConfigMenuResult (int result)
             break;
 
         case presetsFolderItem: processor->revealPresetsFolder(); break;
-        default: break;
+        case renderSameItem: processor->setRenderQuality (VorlaneAudioProcessor::sameAsPlayback); break;
+
+        default:
+            if (juce::isPositiveAndBelow (result - playbackQualityItem, vorlane::oversampling::numFactors))
+                processor->setPlaybackQuality (vorlane::oversampling::factors[result - playbackQualityItem]);
+            else if (juce::isPositiveAndBelow (result - renderQualityItem, vorlane::oversampling::numFactors))
+                processor->setRenderQuality (vorlane::oversampling::factors[result - renderQualityItem]);
+            break;
     }
 }
 

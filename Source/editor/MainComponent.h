@@ -37,6 +37,9 @@ public:
     {
         undoItem = 1, redoItem, initialiseItem, saveDefaultItem,
         clearMapItem, saveMapItem, loadMapItem, animationsItem, presetsFolderItem,
+        // "QUALITY": the playback factors 2x..16x, then "SAME AS PLAYBACK" and
+        // the render factors 2x..16x, in the order of oversampling::factors.
+        playbackQualityItem = 20, renderSameItem = 30, renderQualityItem = 31,
         versionItem = -10
     };
 

@@ -49,4 +49,30 @@ TEST (Allocation, ProcessBlockAllocatesNothingAfterPreparation)
     }
 }
 
+TEST (Allocation, QualityChangesWhileProcessingAllocateNothing)
+{
+    using namespace vorlane::test;
+    VorlaneAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    setPlain (processor, "drive", 60.0f);
+    setPlain (processor, "dry_wet", 70.0f);
+    auto buffer = sineBlock (256, 220.0, 48000.0, 0.5f);
+    juce::MidiBuffer midi;
+
+    // Every change of factor, each played through its crossover, with the
+    // distortion on and off.
+    int allocations = 0;
+    for (int factor : { 16, 4, 8, 2, 16, 2 })
+    {
+        processor.setPlaybackQuality (factor);
+        setPlain (processor, "distortion_active", factor == 8 ? 0.0f : 1.0f);
+        vorlane::test::AllocationCount count;
+        for (int i = 0; i < 6; ++i)
+            processor.processBlock (buffer, midi);
+        allocations += count.get();
+    }
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (allFinite (buffer));
+}
+
 } // namespace

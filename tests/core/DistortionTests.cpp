@@ -11,16 +11,35 @@ namespace
 struct DistortionRig
 {
     float drive = 0.0f, shape = 0.0f, feedback = 0.0f;
+    int factor = 2;
     vorlane::Distortion unit;
 
     std::vector<float> run (std::vector<float> x)
     {
         std::vector<float> d (x.size(), drive), s (x.size(), shape);
         std::vector<float> silence (x.size(), 0.0f);
-        unit.process (x.data(), silence.data(), (int) x.size(), d.data(), s.data(), feedback);
+        vorlane::oversampling::FactorFade fade;
+        fade.jump (factor);
+        unit.process (x.data(), silence.data(), (int) x.size(), d.data(), s.data(), feedback, fade);
         return x;
     }
 };
+
+/** Phase (radians) and amplitude of the component at hz in x from sample
+    `from` on, over whole periods. */
+std::pair<double, double> toneAt (const std::vector<float>& x, size_t from, double hz, double rate)
+{
+    const auto w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const auto period = (size_t) std::lround (rate / hz);
+    const size_t n = (x.size() - from) / period * period;
+    double re = 0.0, im = 0.0;
+    for (size_t i = from; i < from + n; ++i)
+    {
+        re += x[i] * std::cos (w * (double) i);
+        im += x[i] * std::sin (w * (double) i);
+    }
+    return { std::atan2 (re, im), 2.0 * std::hypot (re, im) / (double) n };
+}
 
 float peakFrom (const std::vector<float>& v, size_t from)
 {
@@ -152,6 +171,97 @@ TEST (Distortion, ChannelsRunApartEvenWhenOneIsPoisoned)
     together.process (next.data(), quiet.data(), n, d.data(), s.data(), 0.7f);
     for (float v : next)
         ASSERT_TRUE (std::isfinite (v));
+}
+
+TEST (Distortion, HigherFactorsKeepTheLevelAndAddTheStatedDelay)
+{
+    // Drive 0 keeps the shaper linear: each factor gives the 2x level (the
+    // same sound), and its extra delay is what the processor reports and
+    // aligns (within half a sample of the whole samples reported).
+    const double rate = 48000.0, hz = 200.0;
+    std::vector<float> x (24000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.01f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate);
+
+    DistortionRig standard;
+    const auto [phase2, level2] = toneAt (standard.run (x), 4800, hz, rate);
+
+    for (int factor : { 4, 8, 16 })
+    {
+        DistortionRig rig;
+        rig.factor = factor;
+        const auto [phase, level] = toneAt (rig.run (x), 4800, hz, rate);
+        const double delay = (phase2 - phase) / (2.0 * juce::MathConstants<double>::pi * hz / rate);
+
+        EXPECT_NEAR (level / level2, 1.0, 1e-4) << factor;
+        EXPECT_NEAR (delay, vorlane::oversampling::extraDelay (factor), 0.02) << factor;
+        EXPECT_LE (std::abs (delay - vorlane::oversampling::latencySamples (factor)), 0.5) << factor;
+    }
+}
+
+TEST (Distortion, EveryFactorStaysBoundedAndRecoversFromNonFiniteInput)
+{
+    juce::Random r (7);
+    for (int factor : { 4, 8, 16 })
+    {
+        for (int trial = 0; trial < 10; ++trial)
+        {
+            DistortionRig rig;
+            rig.factor = factor;
+            rig.drive = r.nextFloat();
+            rig.shape = r.nextFloat();
+            rig.feedback = r.nextFloat();
+            const float amp = std::pow (10.0f, r.nextFloat() * 8.0f - 2.0f);
+            std::vector<float> x (1024);
+            for (auto& v : x)
+                v = amp * (r.nextFloat() * 2.0f - 1.0f);
+            x[100] = trial % 2 == 0 ? std::numeric_limits<float>::infinity() : x[100];
+            rig.run (x);
+            for (float v : rig.run (std::vector<float> (256, 0.3f)))
+                ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 4.0f) << factor << " trial " << trial;
+        }
+    }
+}
+
+TEST (Distortion, AFactorChangeCrossesOverWithoutAJump)
+{
+    // 2x to 16x and back while a hot sine plays: the output moves no faster
+    // than the steady sound does, and the feedback loop stays continuous.
+    const int n = 4096;
+    std::vector<float> d ((size_t) n, 0.6f), s ((size_t) n, 0.5f);
+    vorlane::Distortion unit;
+    vorlane::oversampling::FactorFade fade;
+    std::vector<float> out;
+    const auto play = [&] (int count)
+    {
+        std::vector<float> l ((size_t) count), r ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            l[(size_t) i] = r[(size_t) i] = 0.5f * (float) std::sin (0.03 * (double) (out.size() + (size_t) i));
+        unit.process (l.data(), r.data(), count, d.data(), s.data(), 0.3f, fade);
+        fade.advance (count);
+        out.insert (out.end(), l.begin(), l.end());
+    };
+
+    play (n);
+    const auto steadyStep = [&] (size_t from, size_t to)
+    {
+        float m = 0.0f;
+        for (size_t i = from + 1; i < to; ++i)
+            m = std::max (m, std::abs (out[i] - out[i - 1]));
+        return m;
+    };
+    const float before = steadyStep (n / 2, n);
+
+    for (int factor : { 16, 2 })
+    {
+        unit.resetChain (factor);
+        fade.start (factor);
+        while (fade.running())
+            play (100);
+        play (n);
+    }
+    EXPECT_EQ (fade.to, 2);
+    EXPECT_LT (steadyStep ((size_t) n, out.size()), before * 1.1f);
 }
 
 } // namespace

@@ -273,4 +273,78 @@ INSTANTIATE_TEST_SUITE_P (Routes, RecoversFromBadInput, ::testing::Values (
     Route { "filter_only_notch", { { "distortion_active", 0.0f }, { "notch_gain", 0.0f }, { "lpf_gain", -70.0f } } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
+{
+    // Each factor against 2x, with the dry signal in the mix: shifted back by
+    // the latency reported, the output is the 2x output, exactly with the
+    // distortion switched off (dry and bypass delayed alike), and up to the
+    // factor's fraction of a sample with it on (drive 0, so no aliasing).
+    const double rate = 48000.0;
+    const int block = 4800; // one ramp long: the settings have settled after the first block
+    const auto render = [&] (int factor, bool distortionOn)
+    {
+        Prepared p (rate, block);
+        p.processor.setPlaybackQuality (factor);
+        p.processor.prepareToPlay (rate, block);
+        setPlain (p.processor, "dry_wet", 50.0f);
+        setPlain (p.processor, "filter_active", 0.0f);
+        setPlain (p.processor, "distortion_active", distortionOn ? 1.0f : 0.0f);
+
+        juce::AudioBuffer<float> out (2, 3 * block);
+        for (int k = 0; k < 3; ++k)
+        {
+            auto b = sineBlock (block, 300.0, rate, 0.5f, k * block);
+            p.process (b);
+            out.copyFrom (0, k * block, b, 0, 0, block);
+            out.copyFrom (1, k * block, b, 1, 0, block);
+        }
+        return std::make_pair (out, p.processor.getLatencySamples());
+    };
+
+    for (bool distortionOn : { false, true })
+    {
+        const auto [standard, none] = render (2, distortionOn);
+        EXPECT_EQ (none, 0);
+
+        for (int factor : { 4, 8, 16 })
+        {
+            const auto [out, latency] = render (factor, distortionOn);
+            EXPECT_EQ (latency, vorlane::oversampling::latencySamples (factor));
+            float worst = 0.0f;
+            for (int c = 0; c < 2; ++c)
+                for (int i = block; i < 3 * block - latency; ++i)
+                    worst = std::max (worst, std::abs (out.getSample (c, i + latency) - standard.getSample (c, i)));
+            EXPECT_LT (worst, distortionOn ? 2e-3f : 1e-6f) << factor << (distortionOn ? " on" : " off");
+        }
+    }
+}
+
+TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
+{
+    Prepared p (48000.0, 256);
+    auto& processor = p.processor;
+    EXPECT_EQ (processor.getPlaybackQuality(), 2);
+    EXPECT_EQ (processor.getRenderQuality(), VorlaneAudioProcessor::sameAsPlayback);
+
+    processor.setPlaybackQuality (4);
+    processor.setRenderQuality (16);
+    processor.setPlaybackQuality (3);  // not a factor: ignored
+    processor.setRenderQuality (-1);
+    EXPECT_EQ (processor.getEffectiveQuality(), 4);
+    EXPECT_EQ (processor.getLatencySamples(), 3);
+
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (processor.getEffectiveQuality(), 16);
+    EXPECT_EQ (processor.getLatencySamples(), 4);
+
+    processor.setRenderQuality (VorlaneAudioProcessor::sameAsPlayback);
+    EXPECT_EQ (processor.getEffectiveQuality(), 4);
+    EXPECT_EQ (processor.getLatencySamples(), 3);
+
+    processor.setNonRealtime (false);
+    processor.setPlaybackQuality (2);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
 } // namespace

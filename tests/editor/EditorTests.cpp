@@ -356,7 +356,8 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
         }
     }
     EXPECT_EQ (texts.joinIntoString ("|"), "UNDO|REDO|INITIALIZE PARAMETERS|SAVE CURRENT STATE AS DEFAULT|MIDI MAP|"
-                                           "ENABLE ANIMATIONS|OPEN PRESETS DIRECTORY|SHOW PREFERENCES FILE|VORLANE V 1.5.0");
+                                           "QUALITY|ENABLE ANIMATIONS|OPEN PRESETS DIRECTORY|SHOW PREFERENCES FILE|"
+                                           "VORLANE V 1.5.0");
 
     // Animations off: stored at once, and the level display is no longer painted.
     processor->inputLevel = 1.0f;
@@ -373,6 +374,53 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     EXPECT_FALSE (processor->animationsEnabled);
     EXPECT_LT (markColour().getRed(), 60);
     EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
+}
+
+TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)
+{
+    // The "QUALITY" submenu's items as "text/id/ticked", in order.
+    const auto qualityItems = [&]
+    {
+        auto menu = panel().fillConfigMenu();
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            if (it.getItem().text != "QUALITY" || it.getItem().subMenu == nullptr)
+                continue;
+            for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+            {
+                const auto& item = sub.getItem();
+                items.add (item.text + (item.isSectionHeader ? juce::String() : "/" + juce::String (item.itemID)
+                                                                                 + (item.isTicked ? "/ticked" : "")));
+            }
+        }
+        return items.joinIntoString (" ");
+    };
+
+    using M = vorlane::MainComponent;
+    auto& undo = processor->getUndoManager();
+    undo.beginNewTransaction();
+    const bool couldUndo = undo.canUndo();
+    EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20/ticked 4X/21 8X/22 16X/23 "
+                               "RENDER SAME AS PLAYBACK/30/ticked 2X/31 4X/32 8X/33 16X/34");
+
+    panel().handleConfigMenuResult (M::playbackQualityItem + 2);
+    panel().handleConfigMenuResult (M::renderQualityItem + 3);
+    EXPECT_EQ (processor->getPlaybackQuality(), 8);
+    EXPECT_EQ (processor->getRenderQuality(), 16);
+    EXPECT_EQ (processor->getLatencySamples(), 4);
+    EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20 4X/21 8X/22/ticked 16X/23 "
+                               "RENDER SAME AS PLAYBACK/30 2X/31 4X/32 8X/33 16X/34/ticked");
+
+    panel().handleConfigMenuResult (M::renderSameItem);
+    panel().handleConfigMenuResult (M::playbackQualityItem);
+    EXPECT_EQ (processor->getPlaybackQuality(), 2);
+    EXPECT_EQ (processor->getRenderQuality(), VorlaneAudioProcessor::sameAsPlayback);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+
+    // Not parameters: the menu leaves the undo history alone.
+    EXPECT_EQ (undo.canUndo(), couldUndo);
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 0);
 }
 
 TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)

@@ -148,6 +148,51 @@ TEST (HostedState, StateFromOneInstanceRestoresAnother)
     EXPECT_LT (level[1], level[0] * 0.1); // a 3 kHz tone through an 80 Hz low-pass
 }
 
+TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+
+    auto document = pluginDocument (*a);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("Quality_Playback"), "2");
+    EXPECT_EQ (document->getStringAttribute ("Quality_Render"), "0");
+    EXPECT_EQ (a->getLatencySamples(), 0);
+
+    // 4x playing, 16x for bounces, as a project saved with them would carry.
+    document->setAttribute ("Quality_Playback", 4);
+    document->setAttribute ("Quality_Render", 16);
+    const auto edited = vorlane::host::vst3HostStateFor (*document);
+    a->setStateInformation (edited.getData(), (int) edited.getSize());
+    play (*a);
+    EXPECT_EQ (a->getLatencySamples(), 3);
+
+    juce::MemoryBlock project;
+    a->getStateInformation (project);
+    auto b = load();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (project.getData(), (int) project.getSize());
+    play (*b);
+    auto restored = pluginDocument (*b);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("Quality_Playback"), "4");
+    EXPECT_EQ (restored->getStringAttribute ("Quality_Render"), "16");
+    EXPECT_EQ (b->getLatencySamples(), 3);
+
+    // The host renders offline: the render setting and its latency.
+    b->releaseResources();
+    b->setNonRealtime (true);
+    b->prepareToPlay (48000.0, 256);
+    play (*b);
+    EXPECT_EQ (b->getLatencySamples(), 4);
+
+    b->releaseResources();
+    b->setNonRealtime (false);
+    b->prepareToPlay (48000.0, 256);
+    play (*b);
+    EXPECT_EQ (b->getLatencySamples(), 3);
+}
+
 TEST (HostedState, LegacyProjectConvertsItsSyncedRate)
 {
     auto plugin = load();

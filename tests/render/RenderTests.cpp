@@ -354,6 +354,48 @@ TEST (Renderer, OutputDoesNotDependOnThePreRoll)
     EXPECT_GT (maxDifference (settled, readWav (dir.getChildFile ("short.wav")).samples), 1e-3f);
 }
 
+TEST (Renderer, QualityFlagsChooseTheFactorOfTheBounce)
+{
+    // A hot sine fold, where the factor is heard. The renderer renders
+    // offline, so the render setting wins; the latency of a higher factor is
+    // cut, so every render lines up with the input and has its length.
+    const auto dir = freshFolder ("quality");
+    const juce::StringArray hot { "--seconds", "0.5", "--tail", "0", "--set", "drive=100", "--set", "shape=100",
+                                  "--set", "filter_active=0", "--set", "dry_wet=50" };
+    const auto run = [&] (const char* out, juce::StringArray flags)
+    {
+        const auto r = render (hot + flags + juce::StringArray { "--out", out }, dir);
+        EXPECT_EQ (r.exitCode, 0) << out << r.err;
+        return r;
+    };
+
+    run ("standard.wav", {});
+    const auto sixteen = run ("16.wav", { "--quality", "2", "--render-quality", "16", "--save-state", "16.state" });
+    EXPECT_TRUE (sixteen.out.contains ("quality:     playback 2x, render 16x")) << sixteen.out;
+    EXPECT_TRUE (sixteen.out.contains ("latency:     4 samples")) << sixteen.out;
+    run ("render2.wav", { "--quality", "16", "--render-quality", "2" });
+    run ("same4.wav", { "--quality", "4", "--render-quality", "same" });
+    run ("again16.wav", { "--state", "16.state" });
+
+    const auto standard = readWav (dir.getChildFile ("standard.wav")).samples;
+    const auto high = readWav (dir.getChildFile ("16.wav")).samples;
+    EXPECT_EQ (maxDifference (readWav (dir.getChildFile ("render2.wav")).samples, standard), 0.0f);
+    EXPECT_EQ (maxDifference (readWav (dir.getChildFile ("again16.wav")).samples, high), 0.0f);
+    EXPECT_GT (maxDifference (high, standard), 1e-3f);
+    EXPECT_GT (maxDifference (readWav (dir.getChildFile ("same4.wav")).samples, standard), 1e-3f);
+
+    // Aligned: all dry, the 16x render is the 2x one (up to the trace of the
+    // wet signal an equal-power mix leaves), not 4 samples late.
+    run ("dry2.wav", { "--set", "dry_wet=0" });
+    run ("dry16.wav", { "--set", "dry_wet=0", "--render-quality", "16" });
+    EXPECT_LT (maxDifference (readWav (dir.getChildFile ("dry16.wav")).samples,
+                              readWav (dir.getChildFile ("dry2.wav")).samples), 1e-4f);
+
+    for (const auto& bad : { juce::StringArray { "--quality", "3" }, juce::StringArray { "--render-quality", "32" },
+                             juce::StringArray { "--quality", "same" } })
+        EXPECT_EQ (render (hot + bad + juce::StringArray { "--out", "bad.wav" }, dir).exitCode, 2) << bad.joinIntoString (" ");
+}
+
 TEST (Renderer, PresetByNameSetsWhatThePresetHolds)
 {
     const auto dir = freshFolder ("preset");

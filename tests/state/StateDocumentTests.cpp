@@ -134,6 +134,54 @@ TEST_F (StateDocument, ExtraElementsAreFoundByTagAndOptional)
     EXPECT_FALSE (p.getTreeState().state.getChildWithName ("Vorlane_MIDI_MAP").isValid());
 }
 
+TEST_F (StateDocument, QualityTravelsWithTheInstanceNotWithPresets)
+{
+    VorlaneAudioProcessor a;
+    a.setPlaybackQuality (8);
+    a.setRenderQuality (16);
+    juce::MemoryBlock block;
+    a.getStateInformation (block);
+    auto xml = decode (block);
+    EXPECT_EQ (xml->getStringAttribute ("Quality_Playback"), "8");
+    EXPECT_EQ (xml->getStringAttribute ("Quality_Render"), "16");
+
+    // Restored by another instance, and never part of its state tree.
+    VorlaneAudioProcessor b;
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (b.getPlaybackQuality(), 8);
+    EXPECT_EQ (b.getRenderQuality(), 16);
+    EXPECT_FALSE (b.getTreeState().state.hasProperty ("Quality_Playback"));
+    EXPECT_FALSE (b.getTreeState().state.hasProperty ("Quality_Render"));
+
+    // A preset saved from it does not carry them, and loading presets keeps them.
+    const auto preset = presetsFolder().getChildFile ("Quality.vnpr");
+    ASSERT_TRUE (b.saveCurrentStateAsPreset (preset).wasOk());
+    EXPECT_FALSE (preset.loadFileAsString().contains ("Quality"));
+    b.setPlaybackQuality (4);
+    b.loadPresetByIndex ({ "Quality" }, 0);
+    EXPECT_EQ (b.getPlaybackQuality(), 4);
+
+    // Documents without them (earlier versions) or with values this version
+    // does not offer give the standard settings.
+    struct Case { const char* attributes; int playback, render; };
+    const Case cases[] = {
+        { "", 2, 0 },
+        { "Quality_Playback=\"16\" Quality_Render=\"4\"", 16, 4 },
+        { "Quality_Playback=\"3\" Quality_Render=\"32\"", 2, 0 },
+        { "Quality_Playback=\"x\" Quality_Render=\"-2\"", 2, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        b.setPlaybackQuality (8);
+        b.setRenderQuality (8);
+        const auto doc = stateBlock (juce::String ("<Vorlane Extended_Sync=\"1\" ") + c.attributes
+                                     + "><PARAM id=\"drive\" value=\"40\"/></Vorlane>");
+        b.setStateInformation (doc.getData(), (int) doc.getSize());
+        EXPECT_EQ (b.getPlaybackQuality(), c.playback) << c.attributes;
+        EXPECT_EQ (b.getRenderQuality(), c.render) << c.attributes;
+    }
+}
+
 TEST_F (StateDocument, LoadingKeepsTheUndoHistory)
 {
     VorlaneAudioProcessor p;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+
+#include "Oversampling.h"
+
+namespace vorlane
+{
+
+/** A whole-sample delay of one channel that follows the latency of the
+    distortion's oversampling factor: the dry signal, and the signal that
+    passes a switched-off distortion, are delayed by as much as the higher
+    factors report to the host. While the factor changes it blends the old and
+    the new delay with the fade's weights. It always keeps the last few input
+    samples, so a new delay starts from real history. */
+class AlignmentDelay
+{
+public:
+    static constexpr int capacity = 4;
+    static_assert (capacity >= oversampling::maxLatencySamples);
+
+    void reset() noexcept { std::fill (std::begin (history), std::end (history), 0.0f); }
+
+    /** Delays the n samples in place if apply is set; otherwise only records
+        them. */
+    void process (float* x, int n, const oversampling::FactorFade& fade, bool apply = true) noexcept
+    {
+        if (n <= 0)
+            return;
+
+        const int oldDelay = oversampling::latencySamples (fade.from);
+        const int newDelay = oversampling::latencySamples (fade.to);
+
+        // The input's last samples, saved before x is overwritten.
+        float next[capacity];
+        for (int k = 0; k < capacity; ++k)
+        {
+            const int index = n - capacity + k;
+            next[k] = index >= 0 ? x[index] : history[k + n];
+        }
+
+        if (apply && (oldDelay != 0 || newDelay != 0))
+        {
+            // Backwards, so the earlier samples read are still the input's.
+            const auto at = [&] (int index) { return index >= 0 ? x[index] : history[capacity + index]; };
+
+            for (int i = n - 1; i >= 0; --i)
+            {
+                const float older = at (i - oldDelay);
+                const float newer = at (i - newDelay);
+                x[i] = fade.running() ? older + (newer - older) * fade.weight (i) : newer;
+            }
+        }
+
+        std::copy (std::begin (next), std::end (next), std::begin (history));
+    }
+
+private:
+    float history[capacity] {}; // oldest first
+};
+
+} // namespace vorlane
