@@ -1,35 +1,30 @@
 #include "Distortion.h"
 
+#include "ShaperKernels.h"
+
 namespace vorlane
 {
 
 namespace
 {
-    /** The shaper: a blend of tanh saturation and the sine fold, the curves in
-        double precision rounded to float. */
-    inline simd::Float2 shapeCurve (simd::Float2 q, simd::Float2 shape) noexcept
-    {
-        const auto qd = simd::toDouble (q);
-        const auto t = simd::toFloat (simd::tanh (qd));
-        const auto s = simd::toFloat (simd::sin (qd));
-        return (s - t) * shape + t;
-    }
-
-    inline simd::Float2 driveGain (float d) noexcept
+    /** Drive 0..1 (clamped) to the gain 1..20. */
+    inline float driveGain (float d) noexcept
     {
         d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-        return simd::Float2::broadcast (1.0f + (20.0f - 1.0f) * d);
+        return 1.0f + (20.0f - 1.0f) * d;
     }
 
     /** One base-rate sample through a chain of 2^stages times the rate: up
-        through the stages, the shaper on every high-rate sample, down again.
-        With one stage this is the 2x arithmetic exactly. */
+        through the stages, the shaper (ShaperKernels.h: the tanh / sine-fold
+        blend) on every high-rate sample, down again. With one stage this is
+        the 2x arithmetic exactly. */
     template <int stages>
-    simd::Float2 runChain (Distortion::Chain& c, simd::Float2 in, simd::Float2 gain, simd::Float2 shape) noexcept
+    simd::Float2 runChain (Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain, float shape) noexcept
     {
         using simd::Double2;
-        constexpr size_t n = size_t (1) << stages;
-        Double2 a[n], b[n]; // the samples move between the two at each stage
+        constexpr int n = 1 << stages;
+        static_assert (sizeof (Double2) == 2 * sizeof (double), "the shaper reads the samples as doubles");
+        Double2 a[size_t (n)], b[size_t (n)]; // the samples move between the two at each stage
 
         if constexpr (stages == 1) c.outerUp.interpolate (simd::toDouble (in), a[0], a[1]);
         else                       c.steepUp.interpolate (simd::toDouble (in), a[0], a[1]);
@@ -38,8 +33,7 @@ namespace
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]);
 
         Double2* high = (stages % 2 == 1) ? a : b;
-        for (size_t i = 0; i < n; ++i)
-            high[i] = simd::toDouble (shapeCurve (simd::toFloat (high[i]) * gain, shape));
+        shapeRun (reinterpret_cast<double*> (high), n, gain, shape);
 
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]);
         if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]);
@@ -49,14 +43,14 @@ namespace
         else                       return simd::toFloat (c.steepDown.decimate (a[0], a[1]));
     }
 
-    simd::Float2 runChain (int factor, Distortion::Chain& c, simd::Float2 in, simd::Float2 gain, simd::Float2 shape) noexcept
+    simd::Float2 runChain (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain, float shape) noexcept
     {
         switch (factor)
         {
-            case 16: return runChain<4> (c, in, gain, shape);
-            case 8:  return runChain<3> (c, in, gain, shape);
-            case 4:  return runChain<2> (c, in, gain, shape);
-            default: return runChain<1> (c, in, gain, shape);
+            case 16: return runChain<4> (c, shapeRun, in, gain, shape);
+            case 8:  return runChain<3> (c, shapeRun, in, gain, shape);
+            case 4:  return runChain<2> (c, shapeRun, in, gain, shape);
+            default: return runChain<1> (c, shapeRun, in, gain, shape);
         }
     }
 }
@@ -102,11 +96,12 @@ void Distortion::process (float* left, float* right, int n, const float* drive, 
         const auto fb = Float2::broadcast (feedback);
         auto memory = feedbackMemory;
         auto& chain = chains[oversampling::indexOf (fade.to)];
+        const auto shapeRun = shaper::activeKernel();
 
         for (int i = 0; i < n; ++i)
         {
             const auto in = fb * memory + Float2::load (left, right, i);
-            const auto out = runChain (fade.to, chain, in, driveGain (drive[i]), Float2::broadcast (shape[i]));
+            const auto out = runChain (fade.to, chain, shapeRun, in, driveGain (drive[i]), shape[i]);
             out.store (left, right, i);
             memory = out;
         }
@@ -122,24 +117,13 @@ void Distortion::processStandard (float* left, float* right, int n, const float*
     using simd::Float2;
     const auto fb = Float2::broadcast (feedback);
     auto memory = feedbackMemory;
-    auto& upSampler = chains[0].outerUp;
-    auto& downSampler = chains[0].outerDown;
+    auto& chain = chains[0];
+    const auto shapeRun = shaper::activeKernel();
 
     for (int i = 0; i < n; ++i)
     {
-        float d = drive[i];
-        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-        const auto gain = Float2::broadcast (1.0f + (20.0f - 1.0f) * d);
-        const auto s = Float2::broadcast (shape[i]);
-
         const auto in = fb * memory + Float2::load (left, right, i);
-        simd::Double2 u0, u1;
-        upSampler.interpolate (simd::toDouble (in), u0, u1);
-
-        const auto w0 = shapeCurve (simd::toFloat (u0) * gain, s);
-        const auto w1 = shapeCurve (simd::toFloat (u1) * gain, s);
-        const auto out = simd::toFloat (downSampler.decimate (simd::toDouble (w0), simd::toDouble (w1)));
-
+        const auto out = runChain<1> (chain, shapeRun, in, driveGain (drive[i]), shape[i]);
         out.store (left, right, i);
         memory = out;
     }
@@ -155,15 +139,15 @@ void Distortion::processBlended (float* left, float* right, int n, const float* 
     auto memory = feedbackMemory;
     auto& oldChain = chains[oversampling::indexOf (fade.from)];
     auto& newChain = chains[oversampling::indexOf (fade.to)];
+    const auto shapeRun = shaper::activeKernel();
 
     for (int i = 0; i < n; ++i)
     {
         const auto gain = driveGain (drive[i]);
-        const auto s = Float2::broadcast (shape[i]);
         const auto in = fb * memory + Float2::load (left, right, i);
 
-        const auto older = runChain (fade.from, oldChain, in, gain, s);
-        const auto newer = runChain (fade.to, newChain, in, gain, s);
+        const auto older = runChain (fade.from, oldChain, shapeRun, in, gain, shape[i]);
+        const auto newer = runChain (fade.to, newChain, shapeRun, in, gain, shape[i]);
         const auto w = Float2::broadcast (fade.weight (i));
         const auto out = older + (newer - older) * w;
 
