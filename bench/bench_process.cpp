@@ -37,7 +37,7 @@ void perFrame (benchmark::State& state, int blockSize)
 }
 
 /** Arguments: sample rate, block size. */
-void BM_VorlaneProcessBlock (benchmark::State& state)
+void runProcessBlock (benchmark::State& state, float feedback)
 {
     const auto sampleRate = (double) state.range (0);
     const auto blockSize = (int) state.range (1);
@@ -55,7 +55,7 @@ void BM_VorlaneProcessBlock (benchmark::State& state)
     setPlain (processor, "bpf_gain", -6.0f);
     setPlain (processor, "notch_gain", -20.0f);
     setPlain (processor, "drive", 60.0f);
-    setPlain (processor, "feedback", 30.0f);
+    setPlain (processor, "feedback", feedback);
     setPlain (processor, "dry_wet", 80.0f);
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
@@ -71,6 +71,12 @@ void BM_VorlaneProcessBlock (benchmark::State& state)
 
     perFrame (state, blockSize);
 }
+
+void BM_VorlaneProcessBlock (benchmark::State& state) { runProcessBlock (state, 30.0f); }
+
+/** The same without feedback (the default): the distortion no longer waits
+    for each output sample before the next. */
+void BM_VorlaneProcessBlockNoFeedback (benchmark::State& state) { runProcessBlock (state, 0.0f); }
 
 /** Reference: a JUCE dsp chain of similar function — a per-sample modulated
     TPT state-variable filter, 2x polyphase IIR oversampling and a tanh shaper.
@@ -174,7 +180,8 @@ void BM_StageDistortion (benchmark::State& state)
 
     for (auto _ : state)
     {
-        distortion.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock, s.drive.data(), s.shape.data(), 0.3f);
+        distortion.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock, s.drive.data(), s.shape.data(),
+                            (float) state.range (0) / 100.0f);
         benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
     }
     perFrame (state, stageBlock);
@@ -275,9 +282,10 @@ void BM_StageMix (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
 BENCHMARK (BM_StageFilter)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_StageDistortion)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_StageDistortion)->Arg (30)->Arg (0)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_StageLfoAndRamps)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_StageMix)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
 BENCHMARK (BM_DistortionFactor)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
@@ -316,12 +324,19 @@ public:
                 std::printf ("  processBlock %-10s %7.1f   JUCE dsp reference %7.1f   ratio %.2f   %.2f %% of one core\n",
                              args, ours, ref, ours / ref, ours * rate * 1.0e-7);
         }
+        {
+            const double ours = perFrame["BM_VorlaneProcessBlockNoFeedback/48000/512"];
+            const double ref = perFrame["BM_JuceDspReference/48000/512"];
+            if (ours > 0.0 && ref > 0.0)
+                std::printf ("  the same, feedback 0   %7.1f   JUCE dsp reference %7.1f   ratio %.2f   %.2f %% of one core\n",
+                             ours, ref, ours / ref, ours * 48000.0 * 1.0e-7);
+        }
         const double small = perFrame["BM_VorlaneProcessBlock/48000/32"], large = perFrame["BM_VorlaneProcessBlock/48000/512"];
         if (small > 0.0 && large > 0.0)
             std::printf ("  32-sample blocks cost %.2f times 512-sample blocks per frame\n", small / large);
-        for (const char* stage : { "BM_StageFilter", "BM_StageDistortion", "BM_StageLfoAndRamps", "BM_StageMix" })
-            if (perFrame.count (std::string (stage) + "/") != 0)
-                std::printf ("  %-20s %7.1f\n", stage + 3, perFrame[std::string (stage) + "/"]);
+        for (const char* stage : { "BM_StageFilter/", "BM_StageDistortion/30", "BM_StageDistortion/0", "BM_StageLfoAndRamps/", "BM_StageMix/" })
+            if (perFrame.count (stage) != 0)
+                std::printf ("  %-22s %7.1f\n", stage + 3, perFrame[stage]);
 
         // Oversampling factors against 2x, each measured in this run.
         const double distortion2 = perFrame["BM_DistortionFactor/2"], block2 = perFrame["BM_ProcessBlockQuality/2"];

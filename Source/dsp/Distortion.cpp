@@ -33,7 +33,7 @@ namespace
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]);
 
         Double2* high = (stages % 2 == 1) ? a : b;
-        shapeRun (reinterpret_cast<double*> (high), n, gain, shape);
+        shapeRun (reinterpret_cast<double*> (high), n, n, &gain, &shape);
 
         if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]);
         if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]);
@@ -115,10 +115,47 @@ void Distortion::process (float* left, float* right, int n, const float* drive, 
 void Distortion::processStandard (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept
 {
     using simd::Float2;
-    const auto fb = Float2::broadcast (feedback);
-    auto memory = feedbackMemory;
     auto& chain = chains[0];
     const auto shapeRun = shaper::activeKernel();
+
+    if (feedback == 0.0f)
+    {
+        // Without feedback no sample waits for the output of the one before:
+        // the up-sampler, the shaper and the down-sampler each take a run of
+        // samples in turn, so the shaper works on many samples at once. The
+        // arithmetic is the loop's below (with feedback 0 its input gains a
+        // +0, which can only turn a -0 into +0).
+        constexpr int run = 32;
+        simd::Double2 high[2 * run];
+        float gains[run];
+        auto out = feedbackMemory;
+
+        for (int start = 0; start < n; start += run)
+        {
+            const int count = n - start < run ? n - start : run;
+
+            for (int c = 0; c < count; ++c)
+            {
+                const auto in = Float2::zero() + Float2::load (left, right, start + c);
+                chain.outerUp.interpolate (simd::toDouble (in), high[2 * c], high[2 * c + 1]);
+                gains[c] = driveGain (drive[start + c]);
+            }
+
+            shapeRun (reinterpret_cast<double*> (high), 2 * count, 2, gains, shape + start);
+
+            for (int c = 0; c < count; ++c)
+            {
+                out = simd::toFloat (chain.outerDown.decimate (high[2 * c], high[2 * c + 1]));
+                out.store (left, right, start + c);
+            }
+        }
+
+        feedbackMemory = out;
+        return;
+    }
+
+    const auto fb = Float2::broadcast (feedback);
+    auto memory = feedbackMemory;
 
     for (int i = 0; i < n; ++i)
     {

@@ -10,13 +10,12 @@ namespace vorlane::shaper
 
 namespace
 {
-    void shapeSse2 (double* samples, int count, float gain, float shape) noexcept
+    void shapeSse2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept
     {
-        const auto g = simd::Float2::broadcast (gain);
-        const auto blend = simd::Float2::broadcast (shape);
-
         for (int i = 0; i < count; ++i)
         {
+            const auto g = simd::Float2::broadcast (gain[i / perSample]);
+            const auto blend = simd::Float2::broadcast (shape[i / perSample]);
             const auto q = simd::toDouble (simd::toFloat (simd::Double2::load (samples + 2 * i)) * g);
             const auto t = simd::toFloat (simd::tanh (q));
             const auto s = simd::toFloat (simd::sin (q));

@@ -5,10 +5,11 @@ namespace vorlane::shaper
 
 /*  The distortion's curve applied to a run of high-rate stereo samples, in
     place. `samples` holds `count` stereo samples as doubles (left, right, left,
-    right, ...); each value is rounded to float, multiplied by `gain`, put
-    through tanh and the sine fold (computed in double precision, each rounded
-    to float), blended by `shape` as (sin - tanh) * shape + tanh in single
-    precision, and widened to double again.
+    right, ...); stereo sample i belongs to base-rate sample i / perSample, whose
+    drive gain and shape are gain[i / perSample] and shape[i / perSample]. Each
+    value is rounded to float, multiplied by its gain, put through tanh and the
+    sine fold (computed in double precision, each rounded to float), blended as
+    (sin - tanh) * shape + tanh in single precision, and widened to double again.
 
     Two implementations give the same bits: the baseline one uses SSE2, which
     every x86-64 CPU has, and two lanes at a time; the AVX2 one evaluates four
@@ -18,7 +19,7 @@ namespace vorlane::shaper
     operations in the same order. VORLANE_SIMD=sse2 in the environment forces
     the baseline (for tests and comparisons). */
 
-using Kernel = void (*) (double* samples, int count, float gain, float shape) noexcept;
+using Kernel = void (*) (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
 
 enum class Path
 {
@@ -41,7 +42,7 @@ const char* nameOf (Path path) noexcept;
 namespace detail
 {
     /** The AVX2 implementation (its own translation unit, built for AVX2). */
-    void shapeAvx2 (double* samples, int count, float gain, float shape) noexcept;
+    void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
 }
 
 } // namespace vorlane::shaper

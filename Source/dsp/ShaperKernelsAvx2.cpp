@@ -18,18 +18,18 @@
 namespace vorlane::shaper::detail
 {
 
-void shapeAvx2 (double* samples, int count, float gain, float shape) noexcept
+void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept
 {
     namespace xs = vorlane_xsimd_avx2;
     using Wide = xs::batch<double, xs::avx2>;
-
-    const __m128 g = _mm_set1_ps (gain);
-    const __m128 blend = _mm_set1_ps (shape);
     int i = 0;
 
     // Two stereo samples (four lanes) at a time.
     for (; i + 2 <= count; i += 2)
     {
+        const int a = i / perSample, b = (i + 1) / perSample;
+        const __m128 g = _mm_setr_ps (gain[a], gain[a], gain[b], gain[b]);
+        const __m128 blend = _mm_setr_ps (shape[a], shape[a], shape[b], shape[b]);
         double* p = samples + 2 * i;
         const __m256d q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (_mm256_loadu_pd (p)), g));
         const __m128 t = _mm256_cvtpd_ps (xs::tanh (Wide (q)));
@@ -41,6 +41,8 @@ void shapeAvx2 (double* samples, int count, float gain, float shape) noexcept
     if (i < count)
     {
         using Narrow = xs::batch<double, xs::sse2>;
+        const __m128 g = _mm_set1_ps (gain[i / perSample]);
+        const __m128 blend = _mm_set1_ps (shape[i / perSample]);
         double* p = samples + 2 * i;
         const __m128d q = _mm_cvtps_pd (_mm_mul_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)), g));
         const __m128 t = _mm_cvtpd_ps (xs::tanh (Narrow (q)));

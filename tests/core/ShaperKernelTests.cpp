@@ -31,11 +31,25 @@ std::vector<double> testSamples()
     return v;
 }
 
-std::vector<double> run (vorlane::shaper::Kernel kernel, std::vector<double> samples, int runLength, float gain, float shape)
+struct Case
 {
+    float gain, shape;
+    int runLength, perSample;
+};
+
+std::vector<double> run (vorlane::shaper::Kernel kernel, std::vector<double> samples, const Case& c)
+{
+    // Each base-rate sample of a run has a gain and shape of its own, near the case's.
+    std::vector<float> gains, shapes;
+    for (int i = 0; i < c.runLength; ++i)
+    {
+        gains.push_back (c.gain * (1.0f - 0.01f * (float) i));
+        shapes.push_back (c.shape + 0.003f * (float) i);
+    }
+
     const int stereoSamples = (int) samples.size() / 2;
-    for (int i = 0; i < stereoSamples; i += runLength)
-        kernel (samples.data() + 2 * i, std::min (runLength, stereoSamples - i), gain, shape);
+    for (int i = 0; i < stereoSamples; i += c.runLength)
+        kernel (samples.data() + 2 * i, std::min (c.runLength, stereoSamples - i), c.perSample, gains.data(), shapes.data());
     return samples;
 }
 
@@ -48,17 +62,19 @@ TEST (ShaperKernels, EveryPathGivesTheBaselineBits)
     const auto baseline = vorlane::shaper::kernelFor (Path::sse2);
     const auto input = testSamples();
 
-    struct Case { float gain, shape; int runLength; };
     // Gains of drive 0, 60 % and 100 %; shape at its ends, between and beyond
-    // (the ramp is not clamped); runs as the 2x..16x chains use them, and odd ones.
-    const Case cases[] = { { 1.0f, 0.0f, 2 }, { 12.4f, 0.5f, 2 }, { 20.0f, 1.0f, 4 }, { 20.0f, 0.37f, 8 },
-                           { 7.3f, -0.2f, 16 }, { 3.0f, 1.3f, 1 }, { 20.0f, 0.9f, 3 } };
+    // (the ramp is not clamped); runs as the 2x..16x chains use them (one base
+    // sample per run), as the open-loop 2x path does (two high-rate samples per
+    // base sample), and odd ones.
+    const Case cases[] = { { 1.0f, 0.0f, 2, 2 }, { 12.4f, 0.5f, 2, 2 }, { 20.0f, 1.0f, 4, 4 }, { 20.0f, 0.37f, 8, 8 },
+                           { 7.3f, -0.2f, 16, 16 }, { 3.0f, 1.3f, 1, 1 }, { 20.0f, 0.9f, 3, 3 },
+                           { 20.0f, 0.6f, 64, 2 }, { 9.0f, 0.1f, 63, 2 }, { 15.0f, 0.8f, 7, 1 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << "gain " << c.gain << ", shape " << c.shape << ", runs of " << c.runLength);
-        const auto expected = run (baseline, input, c.runLength, c.gain, c.shape);
-        const auto actual = run (avx2, input, c.runLength, c.gain, c.shape);
+        SCOPED_TRACE (testing::Message() << "gain " << c.gain << ", shape " << c.shape << ", runs of " << c.runLength << " by " << c.perSample);
+        const auto expected = run (baseline, input, c);
+        const auto actual = run (avx2, input, c);
 
         size_t differing = 0;
         for (size_t i = 0; i < input.size(); ++i)
