@@ -50,21 +50,26 @@ linux() { (cd "$WORK" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$WORK/lin
 # bundle folder (its folder scan finds that DLL the same way).
 WIN_DLL="$WIN_BUNDLE/Contents/x86_64-win/Vorlane.vst3"
 windows() { (cd "$WORK" && wine "$WIN_RENDER" --plugin "Z:${WIN_DLL//\//\\}" "$@"); }
+# The same on the baseline SIMD path (the CPU's widest path is the default).
+windows_sse2() { VORLANE_SIMD=sse2 windows "$@"; }
 
 # A fixed length: an automatic tail could end a sample apart on two builds
 # that agree within the tolerance but not to the bit.
 COMMON=(--rate 48000 --block 512 --seconds 3 --tail 0)
 
-# name | parameter settings (plain units). fold_feedback is chaotic: the
-# sine fold with feedback turns a last-bit difference between the two builds
-# into a full-scale one within a second, so it only passes when both compute
-# the same bits.
+# name | parameter settings (plain units), and renderer options written as
+# --option=value. fold_feedback is chaotic: the sine fold with feedback turns a
+# last-bit difference between the two builds into a full-scale one within a
+# second, so it only passes when both compute the same bits. The last two run
+# the distortion without feedback and at the higher oversampling factors.
 CASES=(
   "filter_only|distortion_active=0 filter_cutoff=900 filter_resonance=65 lpf_gain=-3 bpf_gain=-9"
   "distortion_only|filter_active=0 drive=70 shape=35 feedback=30"
   "both_lfo|filter_cutoff=400 filter_resonance=40 filter_cutoff_mod_depth=80 lfo_rate=3.5 lfo_wave=4 drive=55 shape=60"
   "fold_feedback|filter_active=0 drive=70 shape=100 feedback=30"
   "post_routing|filter_post=1 filter_cutoff=1500 hpf_gain=-12 notch_gain=-6 filter_cutoff_mod_depth=50 lfo_high_rate_mode=1 lfo_high_rate=110 drive=60 feedback=20 dry_wet=70 out_gain=-3"
+  "fold_no_feedback_4x|filter_cutoff=2500 filter_resonance=50 drive=90 shape=80 dry_wet=80 --quality=4"
+  "fold_feedback_16x|filter_active=0 drive=70 shape=100 feedback=30 --render-quality=16"
 )
 
 passed=0
@@ -92,7 +97,9 @@ run linux linux-default --out linux-default.wav || true
 for entry in "${CASES[@]}"; do
   name="${entry%%|*}"
   sets=()
-  for s in ${entry#*|}; do sets+=(--set "$s"); done
+  for s in ${entry#*|}; do
+    if [[ "$s" == --* ]]; then sets+=("${s%%=*}" "${s#*=}"); else sets+=(--set "$s"); fi
+  done
   # Every case saves its state; two of them feed the state cases below.
   ok=0
   run linux "linux-$name" "${sets[@]}" --out "linux-$name.wav" --save-state "linux-$name.state" &&
@@ -101,6 +108,14 @@ for entry in "${CASES[@]}"; do
     compare "  $name vs defaults (linux)" "linux-default.wav" "linux-$name.wav" --at-least 1e-2 || ok=1
   verdict "$ok"
 done
+
+# The Windows build on the baseline SIMD path sounds like the Linux build on
+# this CPU's default one.
+ok=0
+run windows_sse2 win-sse2-fold_feedback --set filter_active=0 --set drive=70 --set shape=100 --set feedback=30 \
+    --out win-sse2-fold_feedback.wav &&
+  compare fold_feedback_windows_sse2 "linux-fold_feedback.wav" "win-sse2-fold_feedback.wav" --tolerance "$TOLERANCE" || ok=1
+verdict "$ok"
 
 # States cross over: each build restores the other's saved state with no
 # --set of its own and must sound like the build that saved it.
