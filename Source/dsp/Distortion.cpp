@@ -53,6 +53,69 @@ namespace
             default: return runChain<1> (c, shapeRun, in, gain, shape);
         }
     }
+
+    /** The same chain without feedback: no sample waits for the output of the
+        one before, so each step takes a run of samples in turn (every filter
+        still sees its samples in order) and the shaper works on many at once.
+        The arithmetic is runChain's; only a -0 input becomes +0, as feedback
+        0 times a positive output would make it. Returns the last output. */
+    template <int stages>
+    simd::Float2 runChainOpenLoop (Distortion::Chain& c, shaper::Kernel shapeRun, float* left, float* right, int n,
+                                   const float* drive, const float* shape, simd::Float2 last) noexcept
+    {
+        using simd::Double2;
+        using simd::Float2;
+        constexpr int factor = 1 << stages;
+        constexpr int run = 256 / factor; // base samples per run: 4 kB of high-rate samples
+        Double2 a[size_t (run * factor)], b[size_t (run * factor)];
+        float gains[size_t (run)];
+
+        for (int start = 0; start < n; start += run)
+        {
+            const int count = n - start < run ? n - start : run;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto in = simd::toDouble (Float2::zero() + Float2::load (left, right, start + i));
+                if constexpr (stages == 1) c.outerUp.interpolate (in, a[2 * i], a[2 * i + 1]);
+                else                       c.steepUp.interpolate (in, a[2 * i], a[2 * i + 1]);
+                gains[i] = driveGain (drive[start + i]);
+            }
+
+            int len = 2 * count;
+            if constexpr (stages >= 2) { for (int i = 0; i < len; ++i) c.up2.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
+            if constexpr (stages >= 3) { for (int i = 0; i < len; ++i) c.up3.interpolate (b[i], a[2 * i], a[2 * i + 1]); len *= 2; }
+            if constexpr (stages >= 4) { for (int i = 0; i < len; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
+
+            Double2* high = (stages % 2 == 1) ? a : b;
+            shapeRun (reinterpret_cast<double*> (high), len, factor, gains, shape + start);
+
+            if constexpr (stages >= 4) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]); }
+            if constexpr (stages >= 3) { len /= 2; for (int i = 0; i < len; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]); }
+            if constexpr (stages >= 2) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down2.decimate (b[2 * i], b[2 * i + 1]); }
+
+            for (int i = 0; i < count; ++i)
+            {
+                if constexpr (stages == 1) last = simd::toFloat (c.outerDown.decimate (a[2 * i], a[2 * i + 1]));
+                else                       last = simd::toFloat (c.steepDown.decimate (a[2 * i], a[2 * i + 1]));
+                last.store (left, right, start + i);
+            }
+        }
+
+        return last;
+    }
+
+    simd::Float2 runChainOpenLoop (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, float* left, float* right, int n,
+                                   const float* drive, const float* shape, simd::Float2 last) noexcept
+    {
+        switch (factor)
+        {
+            case 16: return runChainOpenLoop<4> (c, shapeRun, left, right, n, drive, shape, last);
+            case 8:  return runChainOpenLoop<3> (c, shapeRun, left, right, n, drive, shape, last);
+            case 4:  return runChainOpenLoop<2> (c, shapeRun, left, right, n, drive, shape, last);
+            default: return runChainOpenLoop<1> (c, shapeRun, left, right, n, drive, shape, last);
+        }
+    }
 }
 
 int Distortion::Chain::finiteLanes() const noexcept
@@ -88,79 +151,29 @@ void Distortion::process (float* left, float* right, int n, const float* drive, 
 
     if (fade.running())
         processBlended (left, right, n, drive, shape, feedback, fade);
-    else if (fade.to == 2)
-        processStandard (left, right, n, drive, shape, feedback);
+    else if (feedback == 0.0f)
+        feedbackMemory = runChainOpenLoop (fade.to, chains[oversampling::indexOf (fade.to)], shaper::activeKernel(),
+                                           left, right, n, drive, shape, feedbackMemory);
     else
-    {
-        using simd::Float2;
-        const auto fb = Float2::broadcast (feedback);
-        auto memory = feedbackMemory;
-        auto& chain = chains[oversampling::indexOf (fade.to)];
-        const auto shapeRun = shaper::activeKernel();
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto in = fb * memory + Float2::load (left, right, i);
-            const auto out = runChain (fade.to, chain, shapeRun, in, driveGain (drive[i]), shape[i]);
-            out.store (left, right, i);
-            memory = out;
-        }
-
-        feedbackMemory = memory;
-    }
+        processSteady (left, right, n, drive, shape, feedback, fade.to);
 
     recoverFromNonFinite (fade.from, fade.to);
 }
 
-void Distortion::processStandard (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept
+void Distortion::processSteady (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
+                                int factor) noexcept
 {
     using simd::Float2;
-    auto& chain = chains[0];
-    const auto shapeRun = shaper::activeKernel();
-
-    if (feedback == 0.0f)
-    {
-        // Without feedback no sample waits for the output of the one before:
-        // the up-sampler, the shaper and the down-sampler each take a run of
-        // samples in turn, so the shaper works on many samples at once. The
-        // arithmetic is the loop's below (with feedback 0 its input gains a
-        // +0, which can only turn a -0 into +0).
-        constexpr int run = 32;
-        simd::Double2 high[2 * run];
-        float gains[run];
-        auto out = feedbackMemory;
-
-        for (int start = 0; start < n; start += run)
-        {
-            const int count = n - start < run ? n - start : run;
-
-            for (int c = 0; c < count; ++c)
-            {
-                const auto in = Float2::zero() + Float2::load (left, right, start + c);
-                chain.outerUp.interpolate (simd::toDouble (in), high[2 * c], high[2 * c + 1]);
-                gains[c] = driveGain (drive[start + c]);
-            }
-
-            shapeRun (reinterpret_cast<double*> (high), 2 * count, 2, gains, shape + start);
-
-            for (int c = 0; c < count; ++c)
-            {
-                out = simd::toFloat (chain.outerDown.decimate (high[2 * c], high[2 * c + 1]));
-                out.store (left, right, start + c);
-            }
-        }
-
-        feedbackMemory = out;
-        return;
-    }
-
     const auto fb = Float2::broadcast (feedback);
     auto memory = feedbackMemory;
+    auto& chain = chains[oversampling::indexOf (factor)];
+    const auto shapeRun = shaper::activeKernel();
 
+    // Each sample's input takes the previous output: one sample at a time.
     for (int i = 0; i < n; ++i)
     {
         const auto in = fb * memory + Float2::load (left, right, i);
-        const auto out = runChain<1> (chain, shapeRun, in, driveGain (drive[i]), shape[i]);
+        const auto out = runChain (factor, chain, shapeRun, in, driveGain (drive[i]), shape[i]);
         out.store (left, right, i);
         memory = out;
     }

@@ -53,7 +53,8 @@ public:
     };
 
 private:
-    void processStandard (float* left, float* right, int n, const float* drive, const float* shape, float feedback) noexcept;
+    void processSteady (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
+                        int factor) noexcept;
     void processBlended (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
                          const oversampling::FactorFade& fade) noexcept;
     void recoverFromNonFinite (int from, int to) noexcept;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <juce_core/juce_core.h>
 
@@ -134,6 +135,47 @@ TEST (Distortion, StatesCarryOnAcrossBlocksAndPreparationClearsOnlyFeedback)
     EXPECT_EQ (split.unit.getFeedbackMemory(), 0.0f);
     // The half-band filters still ring: silence in gives a non-zero tail.
     EXPECT_NE (split.run (std::vector<float> (4, 0.0f))[0], 0.0f);
+}
+
+TEST (Distortion, EveryFactorGivesTheSameBitsWhateverTheBlockSize)
+{
+    // Without feedback the chain takes runs of samples step by step, with it
+    // one sample at a time; either way a block split anywhere, down to single
+    // samples, must not change a bit. Drive and shape move on every sample.
+    std::vector<float> x (700), drive (700), shape (700);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        x[i] = 0.4f * (float) std::sin ((double) i * 0.07) + 0.2f * (float) std::sin ((double) i * 0.31);
+        drive[i] = 0.2f + 0.8f * (float) i / 700.0f;
+        shape[i] = 1.0f - (float) i / 700.0f;
+    }
+
+    for (int factor : { 2, 4, 8, 16 })
+        for (float feedback : { 0.0f, 0.4f })
+        {
+            SCOPED_TRACE (testing::Message() << factor << "x, feedback " << feedback);
+            vorlane::oversampling::FactorFade fade;
+            fade.jump (factor);
+
+            auto render = [&] (int blockSize)
+            {
+                vorlane::Distortion unit;
+                auto l = x, r = x;
+                std::reverse (r.begin(), r.end());
+                for (int start = 0; start < (int) x.size(); start += blockSize)
+                {
+                    const int n = std::min (blockSize, (int) x.size() - start);
+                    unit.process (l.data() + start, r.data() + start, n, drive.data() + start, shape.data() + start, feedback, fade);
+                }
+                l.insert (l.end(), r.begin(), r.end());
+                return l;
+            };
+
+            const auto whole = render (700);
+            EXPECT_EQ (whole, render (1));
+            EXPECT_EQ (whole, render (37));
+            EXPECT_EQ (whole, render (512));
+        }
 }
 
 TEST (Distortion, RecoversAfterNonFiniteInput)
