@@ -14,107 +14,71 @@ namespace
         return 1.0f + (20.0f - 1.0f) * d;
     }
 
-    /** One base-rate sample through a chain of 2^stages times the rate: up
-        through the stages, the shaper (ShaperKernels.h: the tanh / sine-fold
-        blend) on every high-rate sample, down again. With one stage this is
-        the 2x arithmetic exactly. */
+    /** A run of base-rate samples through a chain of 2^stages times the rate:
+        up through the stages, the shaper (ShaperKernels.h: the tanh /
+        sine-fold blend) on every high-rate sample, down again. Each step takes
+        the whole run before the next, and every filter sees its samples in
+        order, so a run gives the bits that one sample at a time gives. With one
+        stage this is the 2x arithmetic exactly. */
     template <int stages>
-    simd::Float2 runChain (Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain, float shape) noexcept
+    [[gnu::always_inline]] inline void runChain (Distortion::Chain& c, shaper::Kernel shapeRun, const simd::Float2* in,
+                                                 simd::Float2* out, int count, const float* gains, const float* shapes) noexcept
     {
         using simd::Double2;
-        constexpr int n = 1 << stages;
+        constexpr int factor = 1 << stages;
         static_assert (sizeof (Double2) == 2 * sizeof (double), "the shaper reads the samples as doubles");
-        Double2 a[size_t (n)], b[size_t (n)]; // the samples move between the two at each stage
+        Double2 a[size_t (Distortion::maxHighRateRun)], b[size_t (Distortion::maxHighRateRun)]; // the samples move between the two at each stage
 
-        if constexpr (stages == 1) c.outerUp.interpolate (simd::toDouble (in), a[0], a[1]);
-        else                       c.steepUp.interpolate (simd::toDouble (in), a[0], a[1]);
-        if constexpr (stages >= 2) for (int i = 0; i < 2; ++i) c.up2.interpolate (a[i], b[2 * i], b[2 * i + 1]);
-        if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) c.up3.interpolate (b[i], a[2 * i], a[2 * i + 1]);
-        if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]);
+        for (int i = 0; i < count; ++i)
+        {
+            if constexpr (stages == 1) c.outerUp.interpolate (simd::toDouble (in[i]), a[2 * i], a[2 * i + 1]);
+            else                       c.steepUp.interpolate (simd::toDouble (in[i]), a[2 * i], a[2 * i + 1]);
+        }
+
+        int len = 2 * count;
+        if constexpr (stages >= 2) { for (int i = 0; i < len; ++i) c.up2.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
+        if constexpr (stages >= 3) { for (int i = 0; i < len; ++i) c.up3.interpolate (b[i], a[2 * i], a[2 * i + 1]); len *= 2; }
+        if constexpr (stages >= 4) { for (int i = 0; i < len; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
 
         Double2* high = (stages % 2 == 1) ? a : b;
-        shapeRun (reinterpret_cast<double*> (high), n, n, &gain, &shape);
+        shapeRun (reinterpret_cast<double*> (high), len, factor, gains, shapes);
 
-        if constexpr (stages >= 4) for (int i = 0; i < 8; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]);
-        if constexpr (stages >= 3) for (int i = 0; i < 4; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]);
-        if constexpr (stages >= 2) for (int i = 0; i < 2; ++i) a[i] = c.down2.decimate (b[2 * i], b[2 * i + 1]);
+        if constexpr (stages >= 4) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]); }
+        if constexpr (stages >= 3) { len /= 2; for (int i = 0; i < len; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]); }
+        if constexpr (stages >= 2) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down2.decimate (b[2 * i], b[2 * i + 1]); }
 
-        if constexpr (stages == 1) return simd::toFloat (c.outerDown.decimate (a[0], a[1]));
-        else                       return simd::toFloat (c.steepDown.decimate (a[0], a[1]));
+        for (int i = 0; i < count; ++i)
+        {
+            if constexpr (stages == 1) out[i] = simd::toFloat (c.outerDown.decimate (a[2 * i], a[2 * i + 1]));
+            else                       out[i] = simd::toFloat (c.steepDown.decimate (a[2 * i], a[2 * i + 1]));
+        }
     }
 
-    simd::Float2 runChain (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain, float shape) noexcept
+    void runChain (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, const simd::Float2* in, simd::Float2* out,
+                   int count, const float* gains, const float* shapes) noexcept
     {
         switch (factor)
         {
-            case 16: return runChain<4> (c, shapeRun, in, gain, shape);
-            case 8:  return runChain<3> (c, shapeRun, in, gain, shape);
-            case 4:  return runChain<2> (c, shapeRun, in, gain, shape);
-            default: return runChain<1> (c, shapeRun, in, gain, shape);
+            case 16: return runChain<4> (c, shapeRun, in, out, count, gains, shapes);
+            case 8:  return runChain<3> (c, shapeRun, in, out, count, gains, shapes);
+            case 4:  return runChain<2> (c, shapeRun, in, out, count, gains, shapes);
+            default: return runChain<1> (c, shapeRun, in, out, count, gains, shapes);
         }
     }
 
-    /** The same chain without feedback: no sample waits for the output of the
-        one before, so each step takes a run of samples in turn (every filter
-        still sees its samples in order) and the shaper works on many at once.
-        The arithmetic is runChain's; only a -0 input becomes +0, as feedback
-        0 times a positive output would make it. Returns the last output. */
-    template <int stages>
-    simd::Float2 runChainOpenLoop (Distortion::Chain& c, shaper::Kernel shapeRun, float* left, float* right, int n,
-                                   const float* drive, const float* shape, simd::Float2 last) noexcept
+    /** One sample through the chain (the loops above, unrolled for one). */
+    simd::Float2 runChainOnce (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain,
+                               const float* shape) noexcept
     {
-        using simd::Double2;
-        using simd::Float2;
-        constexpr int factor = 1 << stages;
-        constexpr int run = 256 / factor; // base samples per run: 4 kB of high-rate samples
-        Double2 a[size_t (run * factor)], b[size_t (run * factor)];
-        float gains[size_t (run)];
-
-        for (int start = 0; start < n; start += run)
-        {
-            const int count = n - start < run ? n - start : run;
-
-            for (int i = 0; i < count; ++i)
-            {
-                const auto in = simd::toDouble (Float2::zero() + Float2::load (left, right, start + i));
-                if constexpr (stages == 1) c.outerUp.interpolate (in, a[2 * i], a[2 * i + 1]);
-                else                       c.steepUp.interpolate (in, a[2 * i], a[2 * i + 1]);
-                gains[i] = driveGain (drive[start + i]);
-            }
-
-            int len = 2 * count;
-            if constexpr (stages >= 2) { for (int i = 0; i < len; ++i) c.up2.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
-            if constexpr (stages >= 3) { for (int i = 0; i < len; ++i) c.up3.interpolate (b[i], a[2 * i], a[2 * i + 1]); len *= 2; }
-            if constexpr (stages >= 4) { for (int i = 0; i < len; ++i) c.up4.interpolate (a[i], b[2 * i], b[2 * i + 1]); len *= 2; }
-
-            Double2* high = (stages % 2 == 1) ? a : b;
-            shapeRun (reinterpret_cast<double*> (high), len, factor, gains, shape + start);
-
-            if constexpr (stages >= 4) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down4.decimate (b[2 * i], b[2 * i + 1]); }
-            if constexpr (stages >= 3) { len /= 2; for (int i = 0; i < len; ++i) b[i] = c.down3.decimate (a[2 * i], a[2 * i + 1]); }
-            if constexpr (stages >= 2) { len /= 2; for (int i = 0; i < len; ++i) a[i] = c.down2.decimate (b[2 * i], b[2 * i + 1]); }
-
-            for (int i = 0; i < count; ++i)
-            {
-                if constexpr (stages == 1) last = simd::toFloat (c.outerDown.decimate (a[2 * i], a[2 * i + 1]));
-                else                       last = simd::toFloat (c.steepDown.decimate (a[2 * i], a[2 * i + 1]));
-                last.store (left, right, start + i);
-            }
-        }
-
-        return last;
-    }
-
-    simd::Float2 runChainOpenLoop (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, float* left, float* right, int n,
-                                   const float* drive, const float* shape, simd::Float2 last) noexcept
-    {
+        simd::Float2 out;
         switch (factor)
         {
-            case 16: return runChainOpenLoop<4> (c, shapeRun, left, right, n, drive, shape, last);
-            case 8:  return runChainOpenLoop<3> (c, shapeRun, left, right, n, drive, shape, last);
-            case 4:  return runChainOpenLoop<2> (c, shapeRun, left, right, n, drive, shape, last);
-            default: return runChainOpenLoop<1> (c, shapeRun, left, right, n, drive, shape, last);
+            case 16: runChain<4> (c, shapeRun, &in, &out, 1, &gain, shape); break;
+            case 8:  runChain<3> (c, shapeRun, &in, &out, 1, &gain, shape); break;
+            case 4:  runChain<2> (c, shapeRun, &in, &out, 1, &gain, shape); break;
+            default: runChain<1> (c, shapeRun, &in, &out, 1, &gain, shape); break;
         }
+        return out;
     }
 }
 
@@ -152,12 +116,43 @@ void Distortion::process (float* left, float* right, int n, const float* drive, 
     if (fade.running())
         processBlended (left, right, n, drive, shape, feedback, fade);
     else if (feedback == 0.0f)
-        feedbackMemory = runChainOpenLoop (fade.to, chains[oversampling::indexOf (fade.to)], shaper::activeKernel(),
-                                           left, right, n, drive, shape, feedbackMemory);
+        processOpenLoop (left, right, n, drive, shape, fade.to);
     else
         processSteady (left, right, n, drive, shape, feedback, fade.to);
 
     recoverFromNonFinite (fade.from, fade.to);
+}
+
+void Distortion::processOpenLoop (float* left, float* right, int n, const float* drive, const float* shape, int factor) noexcept
+{
+    // Without feedback no sample waits for the output of the one before, so
+    // the chain takes runs of samples and the shaper works on many at once.
+    // The input gains the +0 that feedback 0 times a positive output would
+    // add (it can only turn a -0 into +0).
+    using simd::Float2;
+    auto& chain = chains[oversampling::indexOf (factor)];
+    const auto shapeRun = shaper::activeKernel();
+    const int run = maxHighRateRun / factor;
+    Float2 in[maxHighRateRun / 2], out[maxHighRateRun / 2];
+    float gains[maxHighRateRun / 2];
+
+    for (int start = 0; start < n; start += run)
+    {
+        const int count = n - start < run ? n - start : run;
+
+        for (int i = 0; i < count; ++i)
+        {
+            in[i] = Float2::zero() + Float2::load (left, right, start + i);
+            gains[i] = driveGain (drive[start + i]);
+        }
+
+        runChain (factor, chain, shapeRun, in, out, count, gains, shape + start);
+
+        for (int i = 0; i < count; ++i)
+            out[i].store (left, right, start + i);
+
+        feedbackMemory = out[count - 1];
+    }
 }
 
 void Distortion::processSteady (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
@@ -173,9 +168,8 @@ void Distortion::processSteady (float* left, float* right, int n, const float* d
     for (int i = 0; i < n; ++i)
     {
         const auto in = fb * memory + Float2::load (left, right, i);
-        const auto out = runChain (factor, chain, shapeRun, in, driveGain (drive[i]), shape[i]);
-        out.store (left, right, i);
-        memory = out;
+        memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
+        memory.store (left, right, i);
     }
 
     feedbackMemory = memory;
@@ -196,8 +190,8 @@ void Distortion::processBlended (float* left, float* right, int n, const float* 
         const auto gain = driveGain (drive[i]);
         const auto in = fb * memory + Float2::load (left, right, i);
 
-        const auto older = runChain (fade.from, oldChain, shapeRun, in, gain, shape[i]);
-        const auto newer = runChain (fade.to, newChain, shapeRun, in, gain, shape[i]);
+        const auto older = runChainOnce (fade.from, oldChain, shapeRun, in, gain, shape + i);
+        const auto newer = runChainOnce (fade.to, newChain, shapeRun, in, gain, shape + i);
         const auto w = Float2::broadcast (fade.weight (i));
         const auto out = older + (newer - older) * w;
 

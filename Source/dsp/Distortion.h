@@ -41,6 +41,10 @@ public:
         return channel == 0 ? feedbackMemory.left() : feedbackMemory.right();
     }
 
+    /** High-rate stereo samples a chain takes at once (4 kB): runs of 128
+        base-rate samples at 2x, 16 at 16x. */
+    static constexpr int maxHighRateRun = 256;
+
     struct Chain
     {
         HalfBandFilter outerUp, outerDown;   // 2x
@@ -53,6 +57,7 @@ public:
     };
 
 private:
+    void processOpenLoop (float* left, float* right, int n, const float* drive, const float* shape, int factor) noexcept;
     void processSteady (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
                         int factor) noexcept;
     void processBlended (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
