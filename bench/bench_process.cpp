@@ -37,12 +37,11 @@ void perFrame (benchmark::State& state, int blockSize)
 }
 
 /** Arguments: sample rate, block size. */
-void runProcessBlock (benchmark::State& state, float feedback)
+void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize, float feedback, int quality = 2)
 {
-    const auto sampleRate = (double) state.range (0);
-    const auto blockSize = (int) state.range (1);
     juce::ScopedJuceInitialiser_GUI juce;
     VorlaneAudioProcessor processor;
+    processor.setPlaybackQuality (quality);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
@@ -72,11 +71,17 @@ void runProcessBlock (benchmark::State& state, float feedback)
     perFrame (state, blockSize);
 }
 
-void BM_VorlaneProcessBlock (benchmark::State& state) { runProcessBlock (state, 30.0f); }
+void BM_VorlaneProcessBlock (benchmark::State& state)
+{
+    runProcessBlock (state, (double) state.range (0), (int) state.range (1), 30.0f);
+}
 
 /** The same without feedback (the default): the distortion no longer waits
     for each output sample before the next. */
-void BM_VorlaneProcessBlockNoFeedback (benchmark::State& state) { runProcessBlock (state, 0.0f); }
+void BM_VorlaneProcessBlockNoFeedback (benchmark::State& state)
+{
+    runProcessBlock (state, (double) state.range (0), (int) state.range (1), 0.0f);
+}
 
 /** Reference: a JUCE dsp chain of similar function — a per-sample modulated
     TPT state-variable filter, 2x polyphase IIR oversampling and a tanh shaper.
@@ -208,29 +213,7 @@ void BM_DistortionFactor (benchmark::State& state)
     quality (argument: 2, 4, 8, 16). */
 void BM_ProcessBlockQuality (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    VorlaneAudioProcessor processor;
-    processor.setPlaybackQuality ((int) state.range (0));
-    processor.setRateAndBufferSizeDetails (48000.0, stageBlock);
-    processor.prepareToPlay (48000.0, stageBlock);
-    setPlain (processor, "filter_cutoff", 1200.0f);
-    setPlain (processor, "filter_resonance", 60.0f);
-    setPlain (processor, "filter_cutoff_mod_depth", 70.0f);
-    setPlain (processor, "drive", 60.0f);
-    setPlain (processor, "feedback", 30.0f);
-    setPlain (processor, "dry_wet", 80.0f);
-
-    juce::AudioBuffer<float> source (2, stageBlock), buffer (2, stageBlock);
-    fillSignal (source);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    perFrame (state, stageBlock);
+    runProcessBlock (state, 48000.0, stageBlock, 30.0f, (int) state.range (0));
 }
 
 /** The LFO block and the nine ramps, re-aimed every block as the processor does. */
