@@ -26,6 +26,21 @@ struct DistortionRig
     }
 };
 
+/** A rig with random drive, shape and feedback, and noise at a level from
+    -40 to +120 dBFS for it. */
+DistortionRig randomRig (juce::Random& r, int factor, std::vector<float>& noise)
+{
+    DistortionRig rig;
+    rig.factor = factor;
+    rig.drive = r.nextFloat();
+    rig.shape = r.nextFloat();
+    rig.feedback = r.nextFloat();
+    const float amp = std::pow (10.0f, r.nextFloat() * 8.0f - 2.0f);
+    for (auto& v : noise)
+        v = amp * (r.nextFloat() * 2.0f - 1.0f);
+    return rig;
+}
+
 /** Phase (radians) and amplitude of the component at hz in x from sample
     `from` on, over whole periods. */
 std::pair<double, double> toneAt (const std::vector<float>& x, size_t from, double hz, double rate)
@@ -103,14 +118,8 @@ TEST (Distortion, OutputStaysBoundedForAnyInputAndSettings)
     juce::Random r (99);
     for (int trial = 0; trial < 40; ++trial)
     {
-        DistortionRig rig;
-        rig.drive = r.nextFloat();
-        rig.shape = r.nextFloat();
-        rig.feedback = r.nextFloat();
-        const float amp = std::pow (10.0f, r.nextFloat() * 8.0f - 2.0f);
         std::vector<float> x (2048);
-        for (auto& v : x)
-            v = amp * (r.nextFloat() * 2.0f - 1.0f);
+        auto rig = randomRig (r, 2, x);
         const auto y = rig.run (x);
         for (float v : y)
             ASSERT_LT (std::abs (v), 4.0f) << "trial " << trial;
@@ -248,15 +257,8 @@ TEST (Distortion, EveryFactorStaysBoundedAndRecoversFromNonFiniteInput)
     {
         for (int trial = 0; trial < 10; ++trial)
         {
-            DistortionRig rig;
-            rig.factor = factor;
-            rig.drive = r.nextFloat();
-            rig.shape = r.nextFloat();
-            rig.feedback = r.nextFloat();
-            const float amp = std::pow (10.0f, r.nextFloat() * 8.0f - 2.0f);
             std::vector<float> x (1024);
-            for (auto& v : x)
-                v = amp * (r.nextFloat() * 2.0f - 1.0f);
+            auto rig = randomRig (r, factor, x);
             x[100] = trial % 2 == 0 ? std::numeric_limits<float>::infinity() : x[100];
             rig.run (x);
             for (float v : rig.run (std::vector<float> (256, 0.3f)))

@@ -35,6 +35,22 @@ void play (juce::AudioPluginInstance& plugin, juce::MidiBuffer midi = {})
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
+/** What a host does with a saved project: the state of one instance,
+    restored in a new one that then plays. Null if the plug-in did not load. */
+std::unique_ptr<juce::AudioPluginInstance> reopenedFrom (juce::AudioPluginInstance& saved)
+{
+    juce::MemoryBlock project;
+    saved.getStateInformation (project);
+
+    auto reopened = load();
+    if (reopened != nullptr)
+    {
+        reopened->setStateInformation (project.getData(), (int) project.getSize());
+        play (*reopened);
+    }
+    return reopened;
+}
+
 /** The plug-in's own document inside the host's VST3 state. */
 std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plugin)
 {
@@ -99,13 +115,8 @@ TEST (HostedState, StateFromOneInstanceRestoresAnother)
     play (*a);
 
     // Saved from a, restored in b.
-    juce::MemoryBlock project;
-    a->getStateInformation (project);
-
-    auto b = load();
+    auto b = reopenedFrom (*a);
     ASSERT_NE (b, nullptr);
-    b->setStateInformation (project.getData(), (int) project.getSize());
-    play (*b);
 
     for (auto* p : a->getParameters())
     {
@@ -167,12 +178,8 @@ TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
     play (*a);
     EXPECT_EQ (a->getLatencySamples(), 3);
 
-    juce::MemoryBlock project;
-    a->getStateInformation (project);
-    auto b = load();
+    auto b = reopenedFrom (*a);
     ASSERT_NE (b, nullptr);
-    b->setStateInformation (project.getData(), (int) project.getSize());
-    play (*b);
     auto restored = pluginDocument (*b);
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getStringAttribute ("Quality_Playback"), "4");
