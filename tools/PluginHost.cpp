@@ -307,4 +307,16 @@ juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document)
     return state;
 }
 
+std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst3HostState)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (vst3HostState.getData(), (int) vst3HostState.getSize());
+    const auto* componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+    juce::MemoryBlock component;
+    if (componentText == nullptr || ! component.fromBase64Encoding (componentText->getAllSubText()))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
 } // namespace vorlane::host

@@ -43,6 +43,9 @@ bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFile
 /** A host state in the form JUCE's VST3 hosting saves one, whose component
     part is the given plug-in document (framed as the plug-in frames it). */
 juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document);
+/** The plug-in document inside a host state saved by JUCE's VST3 hosting, or
+    null if there is none. */
+std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst3HostState);
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
 

@@ -217,13 +217,9 @@ bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int re
         return false;
     }
 
-    juce::MemoryBlock hostState, component;
+    juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    std::unique_ptr<juce::XmlElement> document;
-    if (componentText != nullptr && component.fromBase64Encoding (componentText->getAllSubText()))
-        document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    auto document = pluginDocumentIn (hostState);
 
     if (document == nullptr)
     {
@@ -236,21 +232,12 @@ bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int re
     if (render >= 0)
         document->setAttribute ("Quality_Render", render);
 
-    component.reset();
-    juce::AudioProcessor::copyXmlToBinary (*document, component);
-    componentText->deleteAllTextElements();
-    componentText->addTextElement (component.toBase64Encoding());
-    hostState.reset();
-    juce::AudioProcessor::copyXmlToBinary (*head, hostState);
-    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    const auto edited = vst3HostStateFor (*document);
+    plugin.setStateInformation (edited.getData(), (int) edited.getSize());
 
     // Read back: the plug-in keeps only settings it offers.
     plugin.getStateInformation (hostState);
-    head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    component.reset();
-    if (componentText != nullptr && component.fromBase64Encoding (componentText->getAllSubText()))
-        document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    document = pluginDocumentIn (hostState);
 
     if (document == nullptr || (playback >= 0 && document->getIntAttribute ("Quality_Playback") != playback)
         || (render >= 0 && document->getIntAttribute ("Quality_Render") != render))

@@ -56,13 +56,7 @@ std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plu
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return {};
-
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    return vorlane::host::pluginDocumentIn (hostState);
 }
 
 

@@ -157,12 +157,8 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
         auto* p = other.createNewChildElement ("PARAM");
         p->setAttribute ("id", "gain");
         p->setAttribute ("value", 0.5);
-        juce::MemoryBlock inner, outer;
-        juce::AudioProcessor::copyXmlToBinary (other, inner);
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
-        juce::AudioProcessor::copyXmlToBinary (head, outer);
-        dir.getChildFile ("foreign.state").replaceWithData (outer.getData(), outer.getSize());
+        const auto state = vorlane::host::vst3HostStateFor (other);
+        dir.getChildFile ("foreign.state").replaceWithData (state.getData(), state.getSize());
     }
     // A user preset, so that a wrong name has something to list.
     const auto presets = home().getChildFile (".config/Halvern_Audio/Presets/Vorlane");
