@@ -3,6 +3,15 @@
 #include "BinaryData.h"
 #include "PresetLibrary.h"
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
+
 namespace vorlane::factory
 {
 
@@ -24,6 +33,19 @@ namespace
         { "Drive into Sweep", 1 }, { "Parallel Crush", 1 },   { "Parallel Sweep", 1 },
     };
 
+    /** Moves a file to a name that must not exist yet, in one step that fails
+        if it does. (juce::File::moveFileTo deletes an existing target first:
+        another instance's copy, or a file the user has just made.) */
+    bool moveToUnusedName (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer()) != 0;
+       #else
+        // A second link fails if the name exists; the temporary name then goes.
+        return link (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+       #endif
+    }
+
     bool writeWhole (const juce::File& target, const Preset& preset)
     {
         // Written beside the target under a name the library does not list,
@@ -41,11 +63,13 @@ namespace
 
         // Another instance starting at the same moment may have put the
         // (identical) file there meanwhile; the user's files are never replaced.
+        // If the move fails, either that copy got there first or the disk
+        // failed; the target tells which.
         if (ok && ! target.exists())
-            ok = temporary.moveFileTo (target);
+            moveToUnusedName (temporary, target);
 
         temporary.deleteFile();
-        return ok && target.existsAsFile();
+        return target.existsAsFile();
     }
 }
 
