@@ -101,9 +101,6 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
 
     inputLevel.exchange (0.0f);
     outputLevel.exchange (0.0f);
-
-    // The LV2 wrapper prepares once, when the host instantiates the plug-in.
-    announceParameterValues();
 }
 
 void VorlaneAudioProcessor::setPlaybackQuality (int factor)

@@ -115,15 +115,6 @@ public:
     juce::String getCurrentPresetName() const;
     void setCurrentPresetName (const juce::String& name);
 
-    /** Tells an LV2 host the current value of every parameter. JUCE's LV2
-        wrapper reports only parameters that change, and a host that does not
-        take a property's initial value from the plug-in's description (Ardour)
-        would otherwise show and automate from 0. Called when the plug-in starts
-        and after every load or bulk edit; does nothing in other formats, whose
-        hosts read values themselves and must not see edits that did not happen.
-        Not for the audio thread. */
-    void announceParameterValues();
-
     //==============================================================================
     // Program change: the audio-thread pass and the editor's poll.
     void handleProgramChange (const juce::MidiBuffer& midi);

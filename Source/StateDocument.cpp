@@ -136,8 +136,6 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
         convertLegacySyncedRate();
-
-    announceParameterValues();
 }
 
 //==============================================================================
@@ -171,7 +169,6 @@ bool VorlaneAudioProcessor::loadDocumentFile (const juce::File& file)
     if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
         convertLegacySyncedRate();
 
-    announceParameterValues();
     return true;
 }
 
@@ -227,20 +224,6 @@ void VorlaneAudioProcessor::commitPendingProgramState()
     }
 
     parameters.state = document;
-    announceParameterValues();
-}
-
-void VorlaneAudioProcessor::announceParameterValues()
-{
-    if (wrapperType != wrapperType_LV2)
-        return;
-
-    // JUCE's LV2 wrapper listens to these calls: it marks each parameter and,
-    // at the end of its next run, sends the host a patch:Set with the value
-    // the parameter holds then. The container's own listeners ignore a value
-    // they already hold, and the editor's attachments just redraw.
-    for (auto* param : getParameters())
-        param->sendValueChangedMessageToListeners (param->getValue());
 }
 
 void VorlaneAudioProcessor::discardPendingProgramState()

@@ -496,7 +496,6 @@ void MainComponent::handleConfigMenuResult (int result)
             for (auto* parameter : processor->getParameters())
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                     setParameterFromEditor (ranged, ranged->getDefaultValue());
-            processor->announceParameterValues();
             break;
 
         case saveDefaultItem: processor->saveCurrentStateAsDefault(); break;
@@ -581,8 +580,6 @@ void MainComponent::randomiseParameters (juce::Random& r)
     set ("lfo_synced_rate", r.nextFloat());
     set ("lfo_wave", r.nextFloat());
     set ("shape", r.nextFloat());
-
-    processor->announceParameterValues();
 }
 
 //==============================================================================

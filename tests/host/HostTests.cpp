@@ -267,6 +267,44 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int b
     return instance;
 }
 
+/** The presets folder the plug-in reads in this test's home. */
+juce::File presetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Halvern_Audio/Presets/Vorlane");
+}
+
+/** The LV2 and the VST3 side by side, as a new user has them: the factory
+    start-up preset installed, which an LV2 host starts from (the ports'
+    defaults). The test process otherwise runs without the factory bank. */
+class HostedLv2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (lv2Uri().isEmpty())
+            GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+        ASSERT_FALSE (presetsFolder().getChildFile ("User_Default.vnpr").exists());
+        ASSERT_TRUE (presetsFolder().createDirectory());
+        ASSERT_TRUE (juce::File (VORLANE_RESOURCES_DIR).getChildFile ("presets/Typical.vnpr").copyFileTo (startup));
+    }
+
+    void TearDown() override { startup.deleteFile(); }
+
+    const juce::File startup = presetsFolder().getChildFile ("Typical.vnpr");
+};
+
+/** Largest difference between two renders. */
+float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
 /** A hosted LV2 parameter's value in plain units, as the host holds it. */
 float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
@@ -274,11 +312,8 @@ float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
     return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
 }
 
-TEST (HostedLv2, SoundsLikeTheVst3)
+TEST_F (HostedLv2, SoundsLikeTheVst3)
 {
-    if (lv2Uri().isEmpty())
-        GTEST_SKIP() << "VORLANE_LV2_URI not set";
-
     auto lv2 = loadLv2();
     ASSERT_NE (lv2, nullptr);
     auto vst3 = load (48000.0, 256);
@@ -295,77 +330,116 @@ TEST (HostedLv2, SoundsLikeTheVst3)
     double seconds = 0.0;
     const auto a = vorlane::host::render (*lv2, input, 256, seconds);
     const auto b = vorlane::host::render (*vst3, input, 256, seconds);
-
-    float worst = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    EXPECT_LT (worst, 1e-6f);
+    EXPECT_LT (worstDifference (a, b), 1e-6f);
     EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
 }
 
-TEST (HostedLv2, TheHostLearnsEveryValue)
+TEST_F (HostedLv2, TheHostStartsFromTheValuesThePluginPlays)
 {
-    // JUCE's LV2 wrapper reports only values that change; a host that shows a
-    // property from its description's default, or from nothing (0), must
-    // still learn what the plug-in holds: when it starts, and after a restore.
-    if (lv2Uri().isEmpty())
-        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+    // Each parameter is a control port that the host owns and starts from the
+    // port's declared default: the start-up preset, what a new instance plays.
+    auto lv2 = loadLv2();
+    ASSERT_NE (lv2, nullptr);
 
-    // A start-up preset that differs from the defaults the host knows.
-    const auto startup = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile ("Halvern_Audio/Presets/Vorlane/User_Default.vnpr");
-    ASSERT_TRUE (startup.getParentDirectory().createDirectory());
-    ASSERT_TRUE (startup.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
-<Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="700"/><PARAM id="dry_wet" value="45"/></Vorlane>)"));
-    auto plugin = loadLv2();
-    startup.deleteFile();
-    ASSERT_NE (plugin, nullptr);
+    int ours = 0;
+    for (auto* p : lv2->getParameters())
+        ours += p != lv2->getBypassParameter() ? 1 : 0;
+    EXPECT_EQ (ours, 21);
 
-    // The host adds a bypass parameter of its own (the wrapper's enable port).
-    const auto reportedOfOurs = [&plugin] (const HostEar& e)
-    {
-        int n = 0;
-        for (const auto& entry : e.reports)
-            n += plugin->getParameters()[entry.first] != plugin->getBypassParameter() ? 1 : 0;
-        return n;
+    // Values of "Typical", several away from the parameters' own defaults.
+    const std::pair<const char*, float> typical[] = {
+        { "filter_cutoff", 2200.0f }, { "filter_resonance", 35.0f }, { "filter_cutoff_mod_depth", 50.0f },
+        { "drive", 15.0f }, { "shape", 25.0f }, { "out_gain", -5.0f }, { "dry_wet", 100.0f }, { "lfo_sync", 1.0f },
     };
-    const int count = 21;
+    for (const auto& [id, value] : typical)
+        EXPECT_FLOAT_EQ (hostValue (*lv2, id), value) << id;
 
-    HostEar ear (*plugin);
+    // The host's start changes nothing: the LV2 plays what the VST3 plays.
+    auto vst3 = load (48000.0, 256);
+    ASSERT_NE (vst3, nullptr);
+    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.5);
+    double seconds = 0.0;
+    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
+    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+    EXPECT_LT (worstDifference (a, b), 1e-6f);
+
+    // A start the host cannot know of (here no start-up preset, so the
+    // parameters' own defaults): the host's values win, so what the host
+    // shows is what plays.
+    startup.deleteFile();
+    auto other = loadLv2();
+    ASSERT_NE (other, nullptr);
+    for (const auto& [id, value] : typical)
+        EXPECT_FLOAT_EQ (hostValue (*other, id), value) << id;
+    EXPECT_LT (worstDifference (vorlane::host::render (*other, input, 256, seconds), b), 1e-6f);
+}
+
+TEST_F (HostedLv2, ARestoredStateReachesTheHost)
+{
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 700.0f));
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "dry_wet", 45.0f));
     processOneBlock (*plugin);
 
-    EXPECT_EQ (reportedOfOurs (ear), count) << "the first block reports every parameter";
-    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 700.0f);
-    EXPECT_FLOAT_EQ (hostValue (*plugin, "dry_wet"), 45.0f);
-    const std::pair<const char*, float> defaults[] = {
-        { "lfo_rate", 1.0f }, { "lfo_high_rate", 60.0f }, { "lfo_synced_rate", 5.0f }, { "shape", 50.0f },
-        { "hpf_gain", -70.0f }, { "filter_active", 1.0f }, { "drive", 0.0f },
-    };
-    for (const auto& [id, value] : defaults)
-        EXPECT_FLOAT_EQ (hostValue (*plugin, id), value) << id;
-
-    // A restored state reaches the host whole, unchanged values included.
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
     ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 2000.0f));
     ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "shape", 20.0f));
     processOneBlock (*plugin);
-    ASSERT_FLOAT_EQ (hostValue (*plugin, "shape"), 20.0f);
 
-    ear.clear();
     plugin->setStateInformation (saved.getData(), (int) saved.getSize());
     processOneBlock (*plugin);
-
-    EXPECT_EQ (reportedOfOurs (ear), count) << "the block after a restore reports every parameter";
     EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 700.0f);
-    EXPECT_FLOAT_EQ (hostValue (*plugin, "shape"), 50.0f);
     EXPECT_FLOAT_EQ (hostValue (*plugin, "dry_wet"), 45.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "shape"), 25.0f);
 
-    // Nothing more without a reason: a quiet block reports nothing.
-    ear.clear();
-    processOneBlock (*plugin);
-    EXPECT_TRUE (ear.reports.empty());
+    // The same state in a new instance: host and plug-in agree on what plays.
+    auto reopened = loadLv2();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    auto vst3 = load (48000.0, 256);
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*vst3, "filter_cutoff", 700.0f));
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*vst3, "dry_wet", 45.0f));
+    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.25);
+    double seconds = 0.0;
+    const auto a = vorlane::host::render (*reopened, input, 256, seconds);
+    const auto b = vorlane::host::render (*vst3, input, 256, seconds);    EXPECT_LT (worstDifference (a, b), 1e-6f);
+}
+
+TEST_F (HostedLv2, ThePluginsOwnChangesReachTheHostThroughItsEditor)
+{
+    // A MIDI program change loads a preset inside the plug-in; with its editor
+    // open, the new values are written to the ports through the host.
+
+    const auto program = presetsFolder().getChildFile ("MIDI/000 lv2 program.vnpr");
+    ASSERT_TRUE (program.getParentDirectory().createDirectory());
+    ASSERT_TRUE (program.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="900"/><PARAM id="drive" value="60"/></Vorlane>)"));
+    const struct Remover { juce::File file; ~Remover() { file.deleteFile(); } } remover { program };
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setVisible (true);
+
+    juce::AudioBuffer<float> block (2, plugin->getBlockSize());
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 0), 0);
+    plugin->processBlock (block, midi);
+
+    for (int i = 0; i < 40 && hostValue (*plugin, "drive") != 60.0f; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+        processOneBlock (*plugin);
+    }
+
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 900.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "drive"), 60.0f);
+    editor.reset();
 }
 
 } // namespace

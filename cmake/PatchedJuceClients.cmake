@@ -1,0 +1,69 @@
+# JUCE 7.0.5's plug-in clients, built from patched copies instead of the
+# system's files (which are never edited). The copies live in the build folder;
+# their relative includes are pointed back at the system module. A patch must
+# apply cleanly, so another JUCE version stops the configure step instead of
+# building an unpatched client.
+#
+# cmake/patches/juce-7.0.5-vst3-wrapper.patch (the VST3 wrapper):
+#  - refuses a saved state whose private-data size does not fit in the block,
+#    and reads the private data only in the form the wrapper itself writes;
+#  - processes a host block longer than the prepared maximum in slices.
+#
+# cmake/patches/juce-7.0.5-lv2-client.patch (the LV2 client):
+#  - every parameter is an LV2 control input port (plain units) instead of a
+#    patch property, so hosts that keep no values for properties (Ardour) show,
+#    store and automate the real values; a port's default is the value the
+#    parameter holds when the plug-in is created;
+#  - a port's value is applied only when the host changes it, and the
+#    plug-in's own changes reach the host through its editor (the UI's port
+#    write), so the host's controls follow presets, MIDI and the editor;
+#  - the manifest is written with a home folder of its own, so it does not
+#    depend on the files of whoever builds.
+
+# FORMAT: the client's name in JUCE (VST3, LV2); WRAPPER: the wrapper source
+# inside the client module; PATCH: the patch file in cmake/patches.
+function(vorlane_use_patched_juce_client format wrapper patch_name)
+    set(client_target "juce_audio_plugin_client_${format}")
+    if(NOT TARGET ${client_target})
+        return()
+    endif()
+
+    get_target_property(sources ${client_target} INTERFACE_SOURCES)
+    list(FILTER sources INCLUDE REGEX "juce_audio_plugin_client_${format}\\.cpp$")
+    list(LENGTH sources count)
+    if(NOT count EQUAL 1)
+        message(FATAL_ERROR "JUCE's ${format} client source not found (${sources})")
+    endif()
+
+    get_filename_component(client_dir "${sources}" DIRECTORY)
+    get_filename_component(wrapper_name "${wrapper}" NAME)
+    set(original "${client_dir}/${wrapper}")
+    set(patch_file "${PROJECT_SOURCE_DIR}/cmake/patches/${patch_name}")
+    set(out_dir "${CMAKE_BINARY_DIR}/patched-juce/${format}")
+    set(patched "${out_dir}/${wrapper_name}")
+    set(unit "${out_dir}/juce_audio_plugin_client_${format}.cpp")
+
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}" "${original}")
+
+    find_program(VORLANE_PATCH_PROGRAM patch REQUIRED)
+    file(MAKE_DIRECTORY "${out_dir}")
+    configure_file("${original}" "${patched}" COPYONLY)
+    execute_process(
+        COMMAND "${VORLANE_PATCH_PROGRAM}" --batch --forward --quiet -p1 -i "${patch_file}"
+        WORKING_DIRECTORY "${out_dir}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "The ${format} client patch does not apply to ${original}:\n${output}")
+    endif()
+
+    # Relative includes of the copy point at the system module.
+    file(READ "${patched}" text)
+    string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
+    file(WRITE "${patched}" "${text}")
+
+    file(WRITE "${unit}.in" "// The ${format} client, compiled from the patched wrapper.\n#include \"${patched}\"\n")
+    configure_file("${unit}.in" "${unit}" COPYONLY)
+
+    set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES "${unit}")
+endfunction()
