@@ -6,20 +6,19 @@
 #      Right after insertion the host must show the plug-in's real values.
 #   2. A short region is recorded from the Dummy backend's test signal and
 #      copied to the second track.
-#   3. Cutoff, Drive and Dry/Wet are set through the host on both plug-ins; the
-#      session is saved and closed.
+#   3. Cutoff, Drive, Dry/Wet and the LFO's depth are set through the host on
+#      both plug-ins; the session is saved and closed.
 #   4. A second Ardour process reopens the session and reads every value back
 #      through the host (LV2 in plain units, VST3 normalised), then bounces the
 #      region through each plug-in (Track:bounce_range; Ardour's own export tool
 #      is not used, it can hang at teardown).
-#   5. The two bounces must agree, and differ from the dry region.
+#   5. The two bounces must agree (to -80 dB, see below), and differ from the
+#      dry region.
 #
-# Known result with Debian's Ardour 7.3: the VST3 checks and the bounces pass;
-# the LV2 value checks fail. Ardour shows an LV2 patch property through a
-# control that starts at 0 and changes only when Ardour itself sets it: the
-# patch:Set messages the plug-in sends on its notify port (at start and after
-# every restore) are taken in, but do not reach that control, and the session
-# stores no value for it. The plug-in's sound is right either way.
+# The LV2 build shows each parameter as a control port: Ardour starts it from
+# the port's default, which is the value the plug-in starts with (the factory
+# start-up preset "Typical", installed in this fresh home), stores it in the
+# session and sets it again on reopening.
 #
 # usage: scripts/check-ardour.sh [BUILD_DIR]   (default: build; the VST3 and LV2
 # bundles are built there if missing)
@@ -61,6 +60,23 @@ unset LV2_PATH VST3_PATH
 # Ardour's Lua tool does not scan for VST3 plug-ins itself; it takes them from
 # the cache its scanner writes (in this home).
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Vorlane.vst3"
+
+# The start-up preset's values by parameter name (the names from the bundle's
+# ports, the values from the preset file): what the host must show at first.
+python3 - "$ROOT/Resources/presets/Typical.vnpr" "$ARTEFACTS/LV2/Vorlane.lv2/dsp.ttl" > "$WORK/startup.lua" <<'PY'
+import re, sys
+import xml.etree.ElementTree as ET
+values = {p.get("id"): float(p.get("value")) for p in ET.parse(sys.argv[1]).getroot().iter("PARAM")}
+ttl = open(sys.argv[2]).read()
+names = dict(re.findall(r'lv2:symbol "(\w+)" ;\s*lv2:name "([^"]+)"', ttl))
+missing = sorted(set(values) - set(names))
+if missing:
+    sys.exit("check-ardour: no port for " + ", ".join(missing))
+print("lv2_startup = {")
+for pid, value in sorted(values.items()):
+    print('    ["%s"] = %r,' % (names[pid], value))
+print("}")
+PY
 
 # Shared by both Lua programs: the engine, plug-in lookup and the checks.
 cat > "$WORK/common.lua" <<'EOF'
@@ -104,27 +120,24 @@ function host_controls (track)
     local controls = {}
     for param in automatable:all_automatable_params ():iter () do
         local c = automatable:automation_control (param, false)
-        -- Ardour names an LV2 property control "property-<plug-in URI>:<parameter ID>".
-        if not c:isnil () then controls[c:name ():match ("^property%-.*:([%w_]+)$") or c:name ()] = c end
+        if not c:isnil () then controls[c:name ()] = c end
     end
     return controls
 end
 
--- The plug-in's defaults in plain units, as an LV2 host must show them.
-lv2_defaults = {
-    filter_cutoff = 11000, filter_resonance = 0, filter_cutoff_mod_depth = 0, lfo_rate = 1,
-    lfo_high_rate = 60, lfo_high_rate_mode = 0, lfo_wave = 0, lpf_gain = 0, hpf_gain = -70,
-    bpf_gain = -70, notch_gain = -70, lfo_sync = 0, lfo_synced_rate = 5, drive = 0, shape = 50,
-    feedback = 0, filter_post = 0, out_gain = 0, dry_wet = 100, filter_active = 1,
-    distortion_active = 1,
-}
+-- What the plug-in starts with, by parameter name, in plain units (written
+-- by this script from the start-up preset; see startup.lua below).
+dofile (arg[1] .. "/startup.lua")
 
--- What the check sets: the LV2 by ID in plain units, the VST3 by name in
--- normalised units (Cutoff's range is skewed: ((700 - 80) / 10920) ^ 0.5).
+-- What the check sets, by name: the LV2 in plain units, the VST3 in
+-- normalised units, values whose two forms meet exactly (Cutoff's range is
+-- skewed: ((2810 - 80) / 10920) ^ 0.5 = 0.5). The LFO is free-running, so the
+-- two instances' phases differ: its depth goes to 0 for the comparison.
 settings = {
-    { "filter_cutoff", 700, "Cutoff", math.sqrt ((700 - 80) / 10920) },
-    { "drive", 55, "Drive", 0.55 },
-    { "dry_wet", 45, "Dry/Wet", 0.45 },
+    { "Cutoff", 2810, 0.5 },
+    { "Drive", 55, 0.55 },
+    { "Dry/Wet", 45, 0.45 },
+    { "Cutoff Mod Depth", 0, 0 },
 }
 
 function near (a, b, tolerance) return a ~= nil and math.abs (a - b) <= tolerance end
@@ -169,7 +182,7 @@ insert (lv2, "https://halvern-audio.com/plugins/vorlane", ARDOUR.PluginType.LV2)
 insert (vst3, "Vorlane", ARDOUR.PluginType.VST3)
 settle ()
 
-check_lv2_values (host_controls (lv2), lv2_defaults, "after insertion")
+check_lv2_values (host_controls (lv2), lv2_startup, "after insertion")
 
 -- A region of about a second on the LV2 track, copied to the VST3 track.
 lv2:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
@@ -185,16 +198,16 @@ local region = first_region (lv2)
 vst3:playlist ():add_region (ARDOUR.RegionFactory.clone_region (region, true, false),
                              region:position (), 1, false, 0, 0, false)
 
--- Three parameters set through the host.
+-- The settings, through the host.
 local lv2Controls, vst3Controls = host_controls (lv2), host_controls (vst3)
 for _, s in ipairs (settings) do
     lv2Controls[s[1]]:set_value (s[2], PBD.GroupControlDisposition.NoGroup)
-    vst3Controls[s[3]]:set_value (s[4], PBD.GroupControlDisposition.NoGroup)
+    vst3Controls[s[1]]:set_value (s[3], PBD.GroupControlDisposition.NoGroup)
 end
 settle ()
 
 local expected = {}
-for name, value in pairs (lv2_defaults) do expected[name] = value end
+for name, value in pairs (lv2_startup) do expected[name] = value end
 for _, s in ipairs (settings) do expected[s[1]] = s[2] end
 check_lv2_values (host_controls (lv2), expected, "after setting")
 
@@ -212,16 +225,16 @@ settle ()
 local lv2, vst3 = track_named ("LV2"), track_named ("VST3")
 
 local expected = {}
-for name, value in pairs (lv2_defaults) do expected[name] = value end
+for name, value in pairs (lv2_startup) do expected[name] = value end
 for _, s in ipairs (settings) do expected[s[1]] = s[2] end
 check_lv2_values (host_controls (lv2), expected, "after reopening")
 
 local vst3Controls = host_controls (vst3)
 for _, s in ipairs (settings) do
-    local c = vst3Controls[s[3]]
+    local c = vst3Controls[s[1]]
     local got = c and c:get_value ()
-    check (near (got, s[4], 1e-4),
-           string.format ("VST3 after reopening: %s reads %s, expected %.6f", s[3], tostring (got), s[4]))
+    check (near (got, s[3], 1e-4),
+           string.format ("VST3 after reopening: %s reads %s, expected %.6f", s[1], tostring (got), s[3]))
 end
 
 -- The region bounced through each plug-in; the files are compared outside.
@@ -268,7 +281,11 @@ for side in L R; do
     lv2="$(ls "$audio"/bounce-LV2*%"$side".wav)"
     vst3="$(ls "$audio"/bounce-VST3*%"$side".wav)"
     source="$(ls "$audio"/*%"$side".wav | grep -v '/bounce-' | head -n 1)"
-    python3 scripts/compare_wavs.py --tolerance 1e-6 --label "LV2 and VST3 bounces ($side)" "$lv2" "$vst3" || status=1
+    # Not to the bit: a parameter's ramp is re-aimed every block and adds its
+    # step in float, so where it settles can differ in a last bit with the
+    # blocks in which each host applied the change (-100 dB here). Without
+    # parameter changes the two bounces are identical.
+    python3 scripts/compare_wavs.py --tolerance 1e-4 --label "LV2 and VST3 bounces ($side)" "$lv2" "$vst3" || status=1
     python3 scripts/compare_wavs.py --at-least 0.01 --label "bounce against the dry region ($side)" "$lv2" "$source" || status=1
 done
 

@@ -408,37 +408,121 @@ TEST_F (HostedLv2, ARestoredStateReachesTheHost)
     const auto b = vorlane::host::render (*vst3, input, 256, seconds);    EXPECT_LT (worstDifference (a, b), 1e-6f);
 }
 
+/** A host's transport rolling at 90 BPM. With onlyAtStart it gives its
+    position for the first block only, as an LV2 host that sends the position
+    only when it changes (Ardour). */
+struct Transport : juce::AudioPlayHead
+{
+    explicit Transport (bool onlyAtStartIn) : onlyAtStart (onlyAtStartIn) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (onlyAtStart && calls++ > 0)
+            return {};
+
+        PositionInfo info;
+        info.setBpm (90.0);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (0);
+        info.setPpqPosition (0.0);
+        info.setPpqPositionOfLastBarStart (0.0);
+        info.setBarCount (0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+
+    const bool onlyAtStart;
+    mutable int calls = 0;
+};
+
+TEST_F (HostedLv2, KeepsTheHostsTempoBetweenItsMessages)
+{
+    // The synced LFO follows the host's tempo, and no tempo means 120 BPM: a
+    // tempo heard once must hold until the host sends another.
+    auto lv2 = loadLv2();
+    ASSERT_NE (lv2, nullptr);
+    auto vst3 = load (48000.0, 256);
+    ASSERT_NE (vst3, nullptr);
+    auto at120 = load (48000.0, 256);
+    ASSERT_NE (at120, nullptr);
+
+    Transport once (true), always (false);
+    lv2->setPlayHead (&once);
+    vst3->setPlayHead (&always);
+
+    for (auto* plugin : { lv2.get(), vst3.get(), at120.get() })
+    {
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff_mod_depth", 100.0f));
+        ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "lfo_synced_rate", 16.0f));
+    }
+
+    const auto input = vorlane::host::makeDemoSignal (48000.0, 1.0);
+    double seconds = 0.0;
+    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
+    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+    const auto c = vorlane::host::render (*at120, input, 256, seconds);
+    EXPECT_GT (once.calls, 1);
+    EXPECT_LT (worstDifference (a, b), 1e-6f);
+    EXPECT_GT (worstDifference (a, c), 1e-2f) << "the case does not tell 90 from 120 BPM";
+
+    lv2->setPlayHead (nullptr);
+    vst3->setPlayHead (nullptr);
+}
+
 TEST_F (HostedLv2, ThePluginsOwnChangesReachTheHostThroughItsEditor)
 {
-    // A MIDI program change loads a preset inside the plug-in; with its editor
-    // open, the new values are written to the ports through the host.
-
-    const auto program = presetsFolder().getChildFile ("MIDI/000 lv2 program.vnpr");
-    ASSERT_TRUE (program.getParentDirectory().createDirectory());
-    ASSERT_TRUE (program.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+    // MIDI program changes load presets inside the plug-in. The editor writes
+    // the new values to the ports through the host: at once while it is open,
+    // and what changed while it was closed when it opens.
+    const auto folder = presetsFolder().getChildFile ("MIDI");
+    ASSERT_TRUE (folder.createDirectory());
+    const struct Programs
+    {
+        juce::File a, b;
+        ~Programs() { a.deleteFile(); b.deleteFile(); }
+    } programs { folder.getChildFile ("000 lv2 a.vnpr"), folder.getChildFile ("001 lv2 b.vnpr") };
+    ASSERT_TRUE (programs.a.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
 <Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="900"/><PARAM id="drive" value="60"/></Vorlane>)"));
-    const struct Remover { juce::File file; ~Remover() { file.deleteFile(); } } remover { program };
+    ASSERT_TRUE (programs.b.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="1500"/><PARAM id="drive" value="30"/></Vorlane>)"));
+
     auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
+
+    const auto programChange = [&plugin] (int program)
+    {
+        juce::AudioBuffer<float> block (2, plugin->getBlockSize());
+        block.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (1, program), 0);
+        plugin->processBlock (block, midi);
+    };
+    const auto runUntilDrive = [&plugin] (float drive)
+    {
+        for (int i = 0; i < 40 && hostValue (*plugin, "drive") != drive; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+            processOneBlock (*plugin);
+        }
+    };
+
+    // Editor closed: the plug-in plays program a; the host cannot be told yet.
+    programChange (0);
+    runUntilDrive (60.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "drive"), 15.0f);
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     editor->setVisible (true);
-
-    juce::AudioBuffer<float> block (2, plugin->getBlockSize());
-    block.clear();
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::programChange (1, 0), 0);
-    plugin->processBlock (block, midi);
-
-    for (int i = 0; i < 40 && hostValue (*plugin, "drive") != 60.0f; ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
-        processOneBlock (*plugin);
-    }
-
+    runUntilDrive (60.0f);
     EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 900.0f);
     EXPECT_FLOAT_EQ (hostValue (*plugin, "drive"), 60.0f);
+
+    programChange (1);
+    runUntilDrive (30.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 1500.0f);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "drive"), 30.0f);
     editor.reset();
 }
 
