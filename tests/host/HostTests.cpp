@@ -305,6 +305,13 @@ float worstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffe
     return worst;
 }
 
+/** The demo signal through a plug-in, in 256-sample blocks at 48 kHz. */
+juce::AudioBuffer<float> renderDemo (juce::AudioPluginInstance& plugin, double seconds)
+{
+    double processSeconds = 0.0;
+    return vorlane::host::render (plugin, vorlane::host::makeDemoSignal (48000.0, seconds), 256, processSeconds);
+}
+
 /** A hosted LV2 parameter's value in plain units, as the host holds it. */
 float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
@@ -326,10 +333,8 @@ TEST_F (HostedLv2, SoundsLikeTheVst3)
         ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_post", 1.0f));
     }
 
-    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.5);
-    double seconds = 0.0;
-    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
-    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+    const auto a = renderDemo (*lv2, 0.5);
+    const auto b = renderDemo (*vst3, 0.5);
     EXPECT_LT (worstDifference (a, b), 1e-6f);
     EXPECT_GT (a.getMagnitude (0, a.getNumSamples()), 0.1f);
 }
@@ -357,10 +362,8 @@ TEST_F (HostedLv2, TheHostStartsFromTheValuesThePluginPlays)
     // The host's start changes nothing: the LV2 plays what the VST3 plays.
     auto vst3 = load (48000.0, 256);
     ASSERT_NE (vst3, nullptr);
-    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.5);
-    double seconds = 0.0;
-    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
-    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+    const auto a = renderDemo (*lv2, 0.5);
+    const auto b = renderDemo (*vst3, 0.5);
     EXPECT_LT (worstDifference (a, b), 1e-6f);
 
     // A start the host cannot know of (here no start-up preset, so the
@@ -371,7 +374,7 @@ TEST_F (HostedLv2, TheHostStartsFromTheValuesThePluginPlays)
     ASSERT_NE (other, nullptr);
     for (const auto& [id, value] : typical)
         EXPECT_FLOAT_EQ (hostValue (*other, id), value) << id;
-    EXPECT_LT (worstDifference (vorlane::host::render (*other, input, 256, seconds), b), 1e-6f);
+    EXPECT_LT (worstDifference (renderDemo (*other, 0.5), b), 1e-6f);
 }
 
 TEST_F (HostedLv2, ARestoredStateReachesTheHost)
@@ -402,10 +405,7 @@ TEST_F (HostedLv2, ARestoredStateReachesTheHost)
     ASSERT_NE (vst3, nullptr);
     ASSERT_TRUE (vorlane::host::setParameterPlain (*vst3, "filter_cutoff", 700.0f));
     ASSERT_TRUE (vorlane::host::setParameterPlain (*vst3, "dry_wet", 45.0f));
-    const auto input = vorlane::host::makeDemoSignal (48000.0, 0.25);
-    double seconds = 0.0;
-    const auto a = vorlane::host::render (*reopened, input, 256, seconds);
-    const auto b = vorlane::host::render (*vst3, input, 256, seconds);    EXPECT_LT (worstDifference (a, b), 1e-6f);
+    EXPECT_LT (worstDifference (renderDemo (*reopened, 0.25), renderDemo (*vst3, 0.25)), 1e-6f);
 }
 
 /** A host's transport rolling at 90 BPM. With onlyAtStart it gives its
@@ -456,11 +456,9 @@ TEST_F (HostedLv2, KeepsTheHostsTempoBetweenItsMessages)
         ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "lfo_synced_rate", 16.0f));
     }
 
-    const auto input = vorlane::host::makeDemoSignal (48000.0, 1.0);
-    double seconds = 0.0;
-    const auto a = vorlane::host::render (*lv2, input, 256, seconds);
-    const auto b = vorlane::host::render (*vst3, input, 256, seconds);
-    const auto c = vorlane::host::render (*at120, input, 256, seconds);
+    const auto a = renderDemo (*lv2, 1.0);
+    const auto b = renderDemo (*vst3, 1.0);
+    const auto c = renderDemo (*at120, 1.0);
     EXPECT_GT (once.calls, 1);
     EXPECT_LT (worstDifference (a, b), 1e-6f);
     EXPECT_GT (worstDifference (a, c), 1e-2f) << "the case does not tell 90 from 120 BPM";
