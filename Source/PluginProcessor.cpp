@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "dsp/OutputMix.h"
+#include "dsp/SerialStages.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -28,6 +29,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
         silent.assign ((size_t) maxBlockSize, 0.0f);
     dryBuffer.setSize (channelCount, maxBlockSize);
     dryBuffer.clear();
+    betweenStages.setSize (channelCount, maxBlockSize);
 
     buildProgramList();
     openPreferences();
@@ -83,6 +85,9 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     if (dryBuffer.getNumChannels() != channelCount || dryBuffer.getNumSamples() != maxBlockSize)
         dryBuffer.setSize (channelCount, maxBlockSize);
     dryBuffer.clear();
+
+    if (betweenStages.getNumChannels() != channelCount || betweenStages.getNumSamples() != maxBlockSize)
+        betweenStages.setSize (channelCount, maxBlockSize);
 
     distortion.prepare();
 
@@ -284,20 +289,50 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
         for (int c = 0; c < channels; ++c)
             dryBuffer.copyFrom (c, 0, buffer, c, start, n);
 
-    if (settings.filterActive && ! settings.filterPost)
-        filter.process (left, right, n, filterInputs);
+    if (settings.filterActive && settings.distortionActive && settings.feedback != 0.0f && ! qualityFade.running())
+    {
+        // Both stages in one loop (SerialStages.h): the same bits, in about
+        // the time of the slower one. The bypass delays keep the distortion's
+        // input as their history.
+        vorlane::MultimodeFilter::Run filterRun (filter, n, filterInputs);
+        vorlane::Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
+                                                settings.feedback, qualityFade.to);
+        float* middleLeft = betweenStages.getWritePointer (0);
+        float* middleRight = betweenStages.getWritePointer (1);
 
-    // The delay of a higher factor also applies when the distortion is off,
-    // so what the host compensates stays in time.
-    bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
-    bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+        if (settings.filterPost)
+        {
+            bypassDelays[0].process (left, n, qualityFade, false);
+            bypassDelays[1].process (right, n, qualityFade, false);
+            vorlane::runInSeries (distortionRun, filterRun, left, right, middleLeft, middleRight, n);
+        }
+        else
+        {
+            vorlane::runInSeries (filterRun, distortionRun, left, right, middleLeft, middleRight, n);
+            bypassDelays[0].process (middleLeft, n, qualityFade, false);
+            bypassDelays[1].process (middleRight, n, qualityFade, false);
+        }
 
-    if (settings.distortionActive)
-        distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,
-                            qualityFade);
+        filterRun.finish();
+        distortionRun.finish();
+    }
+    else
+    {
+        if (settings.filterActive && ! settings.filterPost)
+            filter.process (left, right, n, filterInputs);
 
-    if (settings.filterActive && settings.filterPost)
-        filter.process (left, right, n, filterInputs);
+        // The delay of a higher factor also applies when the distortion is
+        // off, so what the host compensates stays in time.
+        bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
+        bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+
+        if (settings.distortionActive)
+            distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,
+                                qualityFade);
+
+        if (settings.filterActive && settings.filterPost)
+            filter.process (left, right, n, filterInputs);
+    }
 
     for (int c = 0; c < channels; ++c)
     {

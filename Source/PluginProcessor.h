@@ -225,6 +225,7 @@ private:
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels
     juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> betweenStages; // the signal between filter and distortion
     int maxBlockSize = 512;
 
     std::unique_ptr<vorlane::preferences::PreferencesFile> preferences;

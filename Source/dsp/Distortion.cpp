@@ -202,6 +202,33 @@ void Distortion::processBlended (float* left, float* right, int n, const float* 
     feedbackMemory = memory;
 }
 
+Distortion::Run::Run (Distortion& d, const float* driveRamp, const float* shapeRamp, float feedbackAmount, int f) noexcept
+    : distortion (d),
+      chain (d.chains[oversampling::indexOf (f)]),
+      drive (driveRamp),
+      shape (shapeRamp),
+      feedback (simd::Float2::broadcast (feedbackAmount)),
+      open (feedbackAmount == 0.0f),
+      factor (f),
+      memory (d.feedbackMemory),
+      shapeRun (shaper::activeKernel())
+{
+}
+
+simd::Float2 Distortion::Run::next (simd::Float2 x, int i) noexcept
+{
+    // Without feedback the input gains +0, as in processOpenLoop.
+    const auto in = (open ? simd::Float2::zero() : feedback * memory) + x;
+    memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
+    return memory;
+}
+
+void Distortion::Run::finish() noexcept
+{
+    distortion.feedbackMemory = memory;
+    distortion.recoverFromNonFinite (factor, factor);
+}
+
 void Distortion::recoverFromNonFinite (int from, int to) noexcept
 {
     // A non-finite sample (or one so large that the drive overflows) would stay

@@ -3,6 +3,7 @@
 #include "HalfBandFilter.h"
 #include "PolyphaseHalfBand.h"
 #include "Oversampling.h"
+#include "ShaperKernels.h"
 
 namespace vorlane
 {
@@ -54,6 +55,31 @@ public:
 
         int finiteLanes() const noexcept;
         void reset (int lanes) noexcept;
+    };
+
+    /** One block taken a sample at a time, so that another stage can run in
+        the same loop (SerialStages.h), with the chain of one factor (no factor
+        change running): next() takes sample i (in order, from 0) through the
+        feedback and the chain, finish() keeps the feedback memory and clears
+        what went non-finite. With feedback 0 it gives the bits of process(). */
+    class Run
+    {
+    public:
+        Run (Distortion& distortion, const float* drive, const float* shape, float feedback, int factor) noexcept;
+
+        simd::Float2 next (simd::Float2 x, int i) noexcept;
+        void finish() noexcept;
+
+    private:
+        Distortion& distortion;
+        Chain& chain;
+        const float* const drive;
+        const float* const shape;
+        const simd::Float2 feedback;
+        const bool open;
+        const int factor;
+        simd::Float2 memory;
+        const shaper::Kernel shapeRun;
     };
 
 private:

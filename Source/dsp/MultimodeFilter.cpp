@@ -70,7 +70,24 @@ void MultimodeFilter::computeCoefficients (const float* cutoff, int n, double tw
 
 void MultimodeFilter::process (float* left, float* right, int n, const FilterInputs& in) noexcept
 {
-    using simd::Float2;
+    Run run (*this, n, in);
+
+    for (int i = 0; i < n; ++i)
+        run.next (simd::Float2::load (left, right, i), i).store (left, right, i);
+
+    run.finish();
+}
+
+MultimodeFilter::Run::Run (MultimodeFilter& f, int numSamples, const FilterInputs& inputs) noexcept
+    : filter (f),
+      in (inputs),
+      n (numSamples),
+      twoR (2.0 * static_cast<double> (dampingFor (inputs.resonance))),
+      saturationIn (simd::Float2::broadcast (f.saturation.inputGain)),
+      saturationOut (simd::Float2::broadcast (f.saturation.outputGain)),
+      s1 (simd::Float2::load (&f.states[0].s1, &f.states[1].s1, 0)),
+      s2 (simd::Float2::load (&f.states[0].s2, &f.states[1].s2, 0))
+{
     float* fcBuffer = in.modulation;
 
     for (int i = 0; i < n; ++i)
@@ -79,47 +96,20 @@ void MultimodeFilter::process (float* left, float* right, int n, const FilterInp
         l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
         const float cutoff = in.cutoff[i];
         const float fc = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
-        fcBuffer[i] = fc < cutoffLimit ? fc : cutoffLimit;
+        fcBuffer[i] = fc < filter.cutoffLimit ? fc : filter.cutoffLimit;
     }
+}
 
-    const double twoR = 2.0 * static_cast<double> (dampingFor (in.resonance));
-    const auto saturationIn = Float2::broadcast (saturation.inputGain);
-    const auto saturationOut = Float2::broadcast (saturation.outputGain);
-    const auto half = simd::Double2::broadcast (0.5);
+void MultimodeFilter::Run::computeChunk (int start) noexcept
+{
+    const int count = n - start < coefficientChunk ? n - start : coefficientChunk;
+    computeCoefficients (in.modulation + start, count, twoR, in.inverseSampleRate, coefficients);
+    chunkStart = start;
+    chunkEnd = start + count;
+}
 
-    auto s1 = Float2::load (&states[0].s1, &states[1].s1, 0);
-    auto s2 = Float2::load (&states[0].s2, &states[1].s2, 0);
-
-    SvfCoefficients coefficients[coefficientChunk];
-
-    for (int start = 0; start < n; start += coefficientChunk)
-    {
-        const int count = n - start < coefficientChunk ? n - start : coefficientChunk;
-        computeCoefficients (fcBuffer + start, count, twoR, in.inverseSampleRate, coefficients);
-
-        for (int c = 0; c < count; ++c)
-        {
-            const int i = start + c;
-            const auto& co = coefficients[c];
-            const auto g = Float2::broadcast (co.g);
-            const auto x = Float2::load (left, right, i);
-
-            const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
-            const auto v = g * hp;
-            const auto bp = simd::tanhViaDouble ((s1 + v) * saturationIn) * saturationOut;
-            s1 = bp + v;
-            const auto u = g * bp;
-            const auto lp = s2 + u;
-            s2 = lp + u;
-            const auto notch = simd::toFloat (half * simd::toDouble (lp) + half * simd::toDouble (hp));
-
-            const auto out = ((hp * Float2::broadcast (in.hpfGain[i]) + lp * Float2::broadcast (in.lpfGain[i]))
-                              + bp * Float2::broadcast (in.bpfGain[i]))
-                             + notch * Float2::broadcast (in.notchGain[i]);
-            out.store (left, right, i);
-        }
-    }
-
+void MultimodeFilter::Run::finish() noexcept
+{
     // A non-finite input would leave the integrators poisoned until the next
     // preparation, and an absurd one (far beyond any audio level) would take
     // minutes to drain, because the saturated band path pulls the low-pass
@@ -128,8 +118,8 @@ void MultimodeFilter::process (float* left, float* right, int n, const FilterInp
     s1 = simd::clearLanes (s1, broken);
     s2 = simd::clearLanes (s2, broken);
 
-    states[0] = { s1.left(), s2.left() };
-    states[1] = { s1.right(), s2.right() };
+    filter.states[0] = { s1.left(), s2.left() };
+    filter.states[1] = { s1.right(), s2.right() };
 }
 
 } // namespace vorlane

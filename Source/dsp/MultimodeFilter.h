@@ -47,6 +47,9 @@ public:
         are taken as corrupt and cleared at the end of the call. */
     static constexpr float runawayLevel = 1.0e4f;
 
+    /** Samples whose coefficients are computed ahead, together. */
+    static constexpr int coefficientChunk = 64;
+
     /** Highest effective cutoff as a fraction of the sample rate. Near Nyquist
         the pre-warped gain tan(pi fc / fs) grows without bound (and wraps
         beyond it), and the band path's excess gain makes the top of the band
@@ -70,11 +73,60 @@ public:
         modulated cutoff. */
     void process (float* left, float* right, int n, const FilterInputs& in) noexcept;
 
+    /** One block of the filter taken a sample at a time, so that another
+        stage can run in the same loop (SerialStages.h): the constructor turns
+        in.modulation into the modulated cutoffs, next() filters sample i (in
+        order, from 0), finish() hands the integrators back. process() is this
+        run on its own. */
+    class Run
+    {
+    public:
+        Run (MultimodeFilter& filter, int n, const FilterInputs& in) noexcept;
+
+        simd::Float2 next (simd::Float2 x, int i) noexcept
+        {
+            using simd::Float2;
+
+            // The coefficients are computed ahead, a chunk at a time.
+            if (i == chunkEnd)
+                computeChunk (i);
+
+            const auto& co = coefficients[i - chunkStart];
+            const auto g = Float2::broadcast (co.g);
+
+            const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
+            const auto v = g * hp;
+            const auto bp = simd::tanhViaDouble ((s1 + v) * saturationIn) * saturationOut;
+            s1 = bp + v;
+            const auto u = g * bp;
+            const auto lp = s2 + u;
+            s2 = lp + u;
+            const auto notch = simd::toFloat (half * simd::toDouble (lp) + half * simd::toDouble (hp));
+
+            return ((hp * Float2::broadcast (in.hpfGain[i]) + lp * Float2::broadcast (in.lpfGain[i]))
+                    + bp * Float2::broadcast (in.bpfGain[i]))
+                   + notch * Float2::broadcast (in.notchGain[i]);
+        }
+
+        /** Stores the integrators (cleared where they ran away). */
+        void finish() noexcept;
+
+    private:
+        void computeChunk (int start) noexcept;
+
+        MultimodeFilter& filter;
+        const FilterInputs& in;
+        const int n;
+        const double twoR;
+        const simd::Float2 saturationIn, saturationOut;
+        const simd::Double2 half = simd::Double2::broadcast (0.5);
+        simd::Float2 s1, s2;
+        int chunkStart = 0, chunkEnd = 0;
+        SvfCoefficients coefficients[coefficientChunk];
+    };
+
     SvfState& state (int channel) noexcept { return states[channel]; }
     const SvfState& state (int channel) const noexcept { return states[channel]; }
-
-    /** Samples whose coefficients are computed ahead, together. */
-    static constexpr int coefficientChunk = 64;
 
     /** The coefficients for n modulated cutoffs (Hz): g = tan (pi fc T) in
         double precision, h = 1 / (1 + 2 R g + g^2) and k = 2 R + g, each rounded
