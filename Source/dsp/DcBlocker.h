@@ -29,14 +29,21 @@ struct DcBlocker
 
     void process (float* samples, int n) noexcept
     {
+        // The states live in locals: written through samples, the members
+        // could be the samples as far as the compiler knows.
+        float previousIn = x1, previousOut = y1;
+
         for (int i = 0; i < n; ++i)
         {
             const float x = samples[i];
-            const float y = (x - x1) + r * y1;
-            x1 = x;
-            y1 = y;
+            const float y = (x - previousIn) + r * previousOut;
+            previousIn = x;
+            previousOut = y;
             samples[i] = y;
         }
+
+        x1 = previousIn;
+        y1 = previousOut;
 
         // A non-finite sample would stay in the recursion for good, and an absurd
         // one (80 dB above full scale) would take seconds to decay: start afresh.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vorlane
@@ -34,19 +37,46 @@ struct LinearRamp
     {
         auto* out = buffer.data();
 
+        // A step too small to change the value (a ramp that has arrived, as
+        // close as the steps can take it) leaves every sample as it is: the
+        // block is that value, and the countdown runs on as the steps would.
+        if (countdown > 0 && sameBits (value + step, value))
+        {
+            countdown = n < countdown ? countdown - n : 0;
+            std::fill (out, out + (n > 0 ? n : 0), value);
+            return;
+        }
+
+        // The value and countdown live in locals: written through out, the
+        // members could be the samples as far as the compiler knows.
+        float v = value;
+        int left = countdown;
+
         for (int i = 0; i < n; ++i)
         {
-            if (countdown > 0)
+            if (left > 0)
             {
-                value += step;
-                --countdown;
+                v += step;
+                --left;
             }
 
-            out[i] = value;
+            out[i] = v;
         }
+
+        value = v;
+        countdown = left;
     }
 
     const float* data() const noexcept { return buffer.data(); }
+
+private:
+    static bool sameBits (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
 };
 
 } // namespace vorlane

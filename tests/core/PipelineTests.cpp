@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TestHelpers.h"
 #include "dsp/OutputMix.h"
 
@@ -61,6 +63,36 @@ TEST (Ramps, LongBlocksReachTheTarget)
     p.process (b);
     // Reached up to the rounding of 4800 single-precision steps.
     EXPECT_NEAR (p.processor.getRamps()[ParameterRamps::dryWet].value, 0.0f, 1e-4f);
+}
+
+TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
+{
+    // Re-aimed every block as the processor does: a ramp whose steps no longer
+    // move it (short of its target by the rounding) is filled in one go, and
+    // must still give what adding the step sample by sample gives.
+    struct Case { const char* name; float start, target; int length; };
+    const Case cases[] = { { "stuck short of the target", 1200.0f, 1200.0001f, 4800 }, { "moving", 0.0f, 1.0f, 300 },
+                           { "from minus zero", -0.0f, 0.0f, 4800 }, { "long blocks past the end", 0.2f, 0.9f, 50 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        vorlane::LinearRamp ramp (c.start, 700);
+        float value = c.start;
+        for (int block : { 1, 64, 700, 37, 512, 3 })
+        {
+            ramp.aim (c.target, c.length);
+            const float step = (c.target - value) / (float) c.length;
+            int countdown = c.length;
+            ramp.render (block);
+            for (int i = 0; i < block; ++i)
+            {
+                if (countdown-- > 0)
+                    value += step;
+                ASSERT_EQ (0, std::memcmp (&value, ramp.data() + i, sizeof value)) << "sample " << i << " of a block of " << block;
+            }
+        }
+    }
 }
 
 TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)

@@ -151,6 +151,8 @@ TEST (SerialStages, OneLoopGivesTheBitsOfTheStagesOneAfterTheOther)
                     EXPECT_EQ (apart.s2, together.s2);
                     EXPECT_EQ (apart.memory, together.memory);
                     if (block < SeriesRig::length)
+                    {
                         EXPECT_TRUE (std::isfinite (together.left.back())) << "recovered in a block after the non-finite sample";
+                    }
                 }
 }
