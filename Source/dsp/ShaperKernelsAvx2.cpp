@@ -31,7 +31,10 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
         const __m128 g = _mm_setr_ps (gain[a], gain[a], gain[b], gain[b]);
         const __m128 blend = _mm_setr_ps (shape[a], shape[a], shape[b], shape[b]);
         double* p = samples + 2 * i;
-        const __m256d q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (_mm256_loadu_pd (p)), g));
+        // Two 128-bit loads: the caller stores the samples in such halves, and a
+        // wider load could not take them from the store buffer.
+        const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (p)), _mm_loadu_pd (p + 2), 1);
+        const __m256d q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (x), g));
         const __m128 t = _mm256_cvtpd_ps (xs::tanh (Wide (q)));
         const __m128 s = _mm256_cvtpd_ps (xs::sin (Wide (q)));
         _mm256_storeu_pd (p, _mm256_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
