@@ -2,7 +2,6 @@
 
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
-#include "dsp/OutputMix.h"
 #include "dsp/SerialStages.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
@@ -289,10 +288,20 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
         for (int c = 0; c < channels; ++c)
             dryBuffer.copyFrom (c, 0, buffer, c, start, n);
 
+    // The dry signal, delayed as the higher factors delay the wet one.
+    for (int c = 0; c < channels; ++c)
+        dryDelays[(size_t) c].process (dryBuffer.getWritePointer (c), n, qualityFade);
+
+    // A missing channel's blocker is left as it is.
+    auto spareBlockers = dcBlockers;
+    vorlane::OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
+                                 dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
+                                 ramps[R::dryWet].data());
+
     if (settings.filterActive && settings.distortionActive && settings.feedback != 0.0f && ! qualityFade.running())
     {
-        // Both stages in one loop (SerialStages.h): the same bits, in about
-        // the time of the slower one. The bypass delays keep the distortion's
+        // All stages in one loop (SerialStages.h): the same bits, in about
+        // the time of the slowest. The bypass delays keep the distortion's
         // input as their history.
         vorlane::MultimodeFilter::Run filterRun (filter, n, filterInputs);
         vorlane::Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
@@ -304,11 +313,11 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
         {
             bypassDelays[0].process (left, n, qualityFade, false);
             bypassDelays[1].process (right, n, qualityFade, false);
-            vorlane::runInSeries (distortionRun, filterRun, left, right, middleLeft, middleRight, n);
+            vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
         }
         else
         {
-            vorlane::runInSeries (filterRun, distortionRun, left, right, middleLeft, middleRight, n);
+            vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
             bypassDelays[0].process (middleLeft, n, qualityFade, false);
             bypassDelays[1].process (middleRight, n, qualityFade, false);
         }
@@ -332,16 +341,11 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
         if (settings.filterActive && settings.filterPost)
             filter.process (left, right, n, filterInputs);
+
+        output.process (left, right, n);
     }
 
-    for (int c = 0; c < channels; ++c)
-    {
-        float* samples = c == 0 ? left : right;
-        dryDelays[(size_t) c].process (dryBuffer.getWritePointer (c), n, qualityFade);
-        dcBlockers[(size_t) c].process (samples, n);
-        vorlane::applyOutputMix (samples, dryBuffer.getReadPointer (c), ramps[R::outGain].data(),
-                                 ramps[R::dryWet].data(), n);
-    }
+    output.finish();
 
     qualityFade.advance (n);
 

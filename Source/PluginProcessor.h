@@ -9,6 +9,7 @@
 #include "PresetLibrary.h"
 #include "dsp/AlignmentDelay.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/OutputMix.h"
 #include "dsp/Distortion.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/Lfo.h"

@@ -252,11 +252,9 @@ void BM_StageMix (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            dc[(size_t) c].process (s.buffer.getWritePointer (c), stageBlock);
-            vorlane::applyOutputMix (s.buffer.getWritePointer (c), s.source.getReadPointer (c), gain.data(), mix.data(), stageBlock);
-        }
+        vorlane::OutputStage output (dc[0], dc[1], s.source.getReadPointer (0), s.source.getReadPointer (1), gain.data(), mix.data());
+        output.process (s.buffer.getWritePointer (0), s.buffer.getWritePointer (1), stageBlock);
+        output.finish();
         benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
     }
     perFrame (state, stageBlock);

@@ -5,7 +5,8 @@
 namespace vorlane
 {
 
-/** One-pole DC blocker, about 20 Hz corner. */
+/** One-pole DC blocker of one channel, about 20 Hz corner:
+    y = (x - x[-1]) + r * y[-1]. OutputStage runs it for both channels. */
 struct DcBlocker
 {
     float x1 = 0.0f;
@@ -27,26 +28,10 @@ struct DcBlocker
         y1 = 0.0f;
     }
 
-    void process (float* samples, int n) noexcept
+    /** A non-finite sample would stay in the recursion for good, and an absurd
+        one (80 dB above full scale) would take seconds to decay: start afresh. */
+    void resetIfRunaway() noexcept
     {
-        // The states live in locals: written through samples, the members
-        // could be the samples as far as the compiler knows.
-        float previousIn = x1, previousOut = y1;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = samples[i];
-            const float y = (x - previousIn) + r * previousOut;
-            previousIn = x;
-            previousOut = y;
-            samples[i] = y;
-        }
-
-        x1 = previousIn;
-        y1 = previousOut;
-
-        // A non-finite sample would stay in the recursion for good, and an absurd
-        // one (80 dB above full scale) would take seconds to decay: start afresh.
         if (! (std::abs (x1) < runawayLevel) || ! (std::abs (y1) < runawayLevel))
             reset();
     }

@@ -5,23 +5,24 @@
 namespace vorlane
 {
 
-/** Two stages in series, taken a sample at a time through both. Each stage is
-    a recursion whose cost is set by a chain of dependent steps per sample (the
-    filter's band path, the distortion's half-band filters, shaper and
-    feedback), not by the amount of arithmetic. Run one after the other over a
-    block, the processor waits out one chain and then the other; in one loop it
-    works on the second stage's sample i while the first stage's sample i + 1
-    is under way, and the block costs about as much as the longer chain alone.
-    The bits are those of the stages run one after the other: each stage sees
-    its samples in order.
+/** Stages in series, taken a sample at a time through all of them. Each of
+    the filter and the distortion is a recursion whose cost is set by a chain
+    of dependent steps per sample (the filter's band path, the distortion's
+    half-band filters, shaper and feedback), not by the amount of arithmetic.
+    Run one after the other over a block, the processor waits out one chain
+    and then the other; in one loop it works on the second stage's sample i
+    while the first stage's sample i + 1 is under way, and the block costs
+    about as much as the longer chain alone. The last stage (the output's DC
+    blockers and mix) fills the waits too. The bits are those of the stages
+    run one after the other: each stage sees its samples in order.
 
     The stages are runs with `simd::Float2 next (simd::Float2 x, int i)`
-    (MultimodeFilter::Run, Distortion::Run). The signal between the stages is
-    written to middleLeft / middleRight, the second stage's output to left /
-    right, which hold the input. */
-template <typename First, typename Second>
-void runInSeries (First& first, Second& second, float* left, float* right, float* middleLeft, float* middleRight,
-                  int n) noexcept
+    (MultimodeFilter::Run, Distortion::Run, OutputStage). The signal between
+    the first two stages is written to middleLeft / middleRight, the last
+    stage's output to left / right, which hold the input. */
+template <typename First, typename Second, typename Last>
+void runInSeries (First& first, Second& second, Last& last, float* left, float* right, float* middleLeft,
+                  float* middleRight, int n) noexcept
 {
     if (n <= 0)
         return;
@@ -35,12 +36,12 @@ void runInSeries (First& first, Second& second, float* left, float* right, float
     {
         const auto ahead = first.next (simd::Float2::load (left, right, i + 1), i + 1);
         middle.store (middleLeft, middleRight, i);
-        second.next (middle, i).store (left, right, i);
+        last.next (second.next (middle, i), i).store (left, right, i);
         middle = ahead;
     }
 
     middle.store (middleLeft, middleRight, n - 1);
-    second.next (middle, n - 1).store (left, right, n - 1);
+    last.next (second.next (middle, n - 1), n - 1).store (left, right, n - 1);
 }
 
 } // namespace vorlane

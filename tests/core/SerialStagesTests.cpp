@@ -7,6 +7,7 @@
 
 #include "dsp/Distortion.h"
 #include "dsp/MultimodeFilter.h"
+#include "dsp/OutputMix.h"
 #include "dsp/SerialStages.h"
 
 namespace
@@ -17,7 +18,7 @@ namespace
 struct SeriesRig
 {
     static constexpr int length = 900;
-    std::vector<float> left, right, cutoff, lfo, lp, hp, bp, notch, drive, shape;
+    std::vector<float> left, right, cutoff, lfo, lp, hp, bp, notch, drive, shape, outGain, dryWet;
 
     SeriesRig()
     {
@@ -34,6 +35,8 @@ struct SeriesRig
             notch.push_back (0.2f);
             drive.push_back (0.3f + 0.6f * (float) i / length);
             shape.push_back (1.0f - (float) i / length);
+            outGain.push_back (0.5f + (float) i / length);
+            dryWet.push_back ((float) i / length);
         }
         left[620] = std::numeric_limits<float>::quiet_NaN();
     }
@@ -58,11 +61,12 @@ struct SeriesRig
 struct Rendered
 {
     std::vector<float> left, right, middleLeft, middleRight;
-    float s1 = 0.0f, s2 = 0.0f, memory = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f, memory = 0.0f, dcState = 0.0f;
 };
 
-/** The blocks through the two stages, one after the other (as each stage's
-    process does it) or in one loop. */
+/** The blocks through filter and distortion (in either order) and the output
+    stage, one stage after the other (as each stage's process does it) or in
+    one loop. The input is the dry signal. */
 Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int factor, int block, bool inOneLoop)
 {
     vorlane::MultimodeFilter filter;
@@ -71,6 +75,9 @@ Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int fac
     vorlane::oversampling::FactorFade fade;
     fade.jump (factor);
     distortion.resetChain (factor);
+    vorlane::DcBlocker blockers[2];
+    blockers[0].prepare (48000.0);
+    blockers[1].prepare (48000.0);
 
     Rendered r { rig.left, rig.right, std::vector<float> (SeriesRig::length), std::vector<float> (SeriesRig::length) };
     std::vector<float> modulation;
@@ -85,15 +92,17 @@ Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int fac
         float* mr = r.middleRight.data() + start;
         const float* drive = rig.drive.data() + start;
         const float* shape = rig.shape.data() + start;
+        vorlane::OutputStage output (blockers[0], blockers[1], rig.left.data() + start, rig.right.data() + start,
+                                     rig.outGain.data() + start, rig.dryWet.data() + start);
 
         if (inOneLoop)
         {
             vorlane::MultimodeFilter::Run filterRun (filter, n, in);
             vorlane::Distortion::Run distortionRun (distortion, drive, shape, feedback, factor);
             if (filterFirst)
-                vorlane::runInSeries (filterRun, distortionRun, l, rr, ml, mr, n);
+                vorlane::runInSeries (filterRun, distortionRun, output, l, rr, ml, mr, n);
             else
-                vorlane::runInSeries (distortionRun, filterRun, l, rr, ml, mr, n);
+                vorlane::runInSeries (distortionRun, filterRun, output, l, rr, ml, mr, n);
             filterRun.finish();
             distortionRun.finish();
         }
@@ -111,12 +120,17 @@ Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int fac
                 distortion.process (l, rr, n, drive, shape, feedback, fade);
             else
                 filter.process (l, rr, n, in);
+
+            output.process (l, rr, n);
         }
+
+        output.finish();
     }
 
     r.s1 = filter.state (0).s1;
     r.s2 = filter.state (1).s2;
     r.memory = distortion.getFeedbackMemory (1);
+    r.dcState = blockers[1].y1;
     return r;
 }
 
@@ -150,6 +164,7 @@ TEST (SerialStages, OneLoopGivesTheBitsOfTheStagesOneAfterTheOther)
                     EXPECT_EQ (apart.s1, together.s1);
                     EXPECT_EQ (apart.s2, together.s2);
                     EXPECT_EQ (apart.memory, together.memory);
+                    EXPECT_EQ (apart.dcState, together.dcState);
                     if (block < SeriesRig::length)
                     {
                         EXPECT_TRUE (std::isfinite (together.left.back())) << "recovered in a block after the non-finite sample";
