@@ -40,34 +40,6 @@ float MultimodeFilter::dampingFor (float resonance) noexcept
     return static_cast<float> (1.0 / (2.0 * static_cast<double> (q)));
 }
 
-void MultimodeFilter::computeCoefficients (const float* cutoff, int n, double twoR, double inverseSampleRate,
-                                            SvfCoefficients* out) noexcept
-{
-    using simd::Double2;
-    constexpr double twoPi = 2.0 * 3.14159265358979323846;
-    const double T = static_cast<double> (static_cast<float> (inverseSampleRate));
-    const auto halfT = Double2::broadcast (T / 2.0);
-    const auto twoOverT = Double2::broadcast (2.0 / T);
-    const auto twoPiV = Double2::broadcast (twoPi);
-    const auto twoRV = Double2::broadcast (twoR);
-    const auto one = Double2::broadcast (1.0);
-
-    // Two samples at a time in the two lanes; an odd last sample repeats.
-    for (int i = 0; i < n; i += 2)
-    {
-        const int j = i + 1 < n ? i + 1 : i;
-        const double fc[2] = { static_cast<double> (cutoff[i]), static_cast<double> (cutoff[j]) };
-        const auto g = simd::tan (Double2::load (fc) * twoPiV * halfT) * twoOverT * halfT;
-        const auto h = simd::toFloat (one / ((twoRV * g + one) + g * g));
-        const auto k = simd::toFloat (twoRV + g);
-        const auto gf = simd::toFloat (g);
-
-        out[i] = { gf.left(), h.left(), k.left() };
-        if (j != i)
-            out[j] = { gf.right(), h.right(), k.right() };
-    }
-}
-
 void MultimodeFilter::process (float* left, float* right, int n, const FilterInputs& in) noexcept
 {
     Run run (*this, n, in);
@@ -98,14 +70,9 @@ MultimodeFilter::Run::Run (MultimodeFilter& f, int numSamples, const FilterInput
         const float fc = (cutoffCeiling - cutoff) * (l * in.modDepth) + cutoff;
         fcBuffer[i] = fc < filter.cutoffLimit ? fc : filter.cutoffLimit;
     }
-}
 
-void MultimodeFilter::Run::computeChunk (int start) noexcept
-{
-    const int count = n - start < coefficientChunk ? n - start : coefficientChunk;
-    computeCoefficients (in.modulation + start, count, twoR, in.inverseSampleRate, coefficients);
-    chunkStart = start;
-    chunkEnd = start + count;
+    if (n > 0)
+        computePair (fcBuffer, n < 2 ? 1 : 2, twoR, in.inverseSampleRate, coefficients);
 }
 
 void MultimodeFilter::Run::finish() noexcept

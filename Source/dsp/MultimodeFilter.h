@@ -47,9 +47,6 @@ public:
         are taken as corrupt and cleared at the end of the call. */
     static constexpr float runawayLevel = 1.0e4f;
 
-    /** Samples whose coefficients are computed ahead, together. */
-    static constexpr int coefficientChunk = 64;
-
     /** Highest effective cutoff as a fraction of the sample rate. Near Nyquist
         the pre-warped gain tan(pi fc / fs) grows without bound (and wraps
         beyond it), and the band path's excess gain makes the top of the band
@@ -87,11 +84,13 @@ public:
         {
             using simd::Float2;
 
-            // The coefficients are computed ahead, a chunk at a time.
-            if (i == chunkEnd)
-                computeChunk (i);
+            // The coefficients are computed two samples ahead, a pair at a
+            // time, so that work spreads over the block beside the recursion,
+            // which waits for its own results most of the time.
+            if ((i & 1) == 0 && i + 2 < n)
+                computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate, coefficients + ((i + 2) & 3));
 
-            const auto& co = coefficients[i - chunkStart];
+            const auto& co = coefficients[i & 3];
             const auto g = Float2::broadcast (co.g);
 
             const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
@@ -112,8 +111,6 @@ public:
         void finish() noexcept;
 
     private:
-        void computeChunk (int start) noexcept;
-
         MultimodeFilter& filter;
         const FilterInputs& in;
         const int n;
@@ -121,18 +118,36 @@ public:
         const simd::Float2 saturationIn, saturationOut;
         const simd::Double2 half = simd::Double2::broadcast (0.5);
         simd::Float2 s1, s2;
-        int chunkStart = 0, chunkEnd = 0;
-        SvfCoefficients coefficients[coefficientChunk];
+        SvfCoefficients coefficients[4]; // samples i & 3: this pair and the next
     };
 
     SvfState& state (int channel) noexcept { return states[channel]; }
     const SvfState& state (int channel) const noexcept { return states[channel]; }
 
-    /** The coefficients for n modulated cutoffs (Hz): g = tan (pi fc T) in
-        double precision, h = 1 / (1 + 2 R g + g^2) and k = 2 R + g, each rounded
-        to float. */
-    static void computeCoefficients (const float* cutoff, int n, double twoR, double inverseSampleRate,
-                                     SvfCoefficients* out) noexcept;
+    /** The coefficients for one or two modulated cutoffs (Hz), computed side
+        by side: g = tan (pi fc T) in double precision, h = 1 / (1 + 2 R g +
+        g^2) and k = 2 R + g, each rounded to float. */
+    static void computePair (const float* cutoff, int count, double twoR, double inverseSampleRate,
+                             SvfCoefficients* out) noexcept
+    {
+        using simd::Double2;
+        constexpr double twoPi = 2.0 * 3.14159265358979323846;
+        const double T = static_cast<double> (static_cast<float> (inverseSampleRate));
+        const auto halfT = Double2::broadcast (T / 2.0);
+        const auto one = Double2::broadcast (1.0);
+        const auto twoRV = Double2::broadcast (twoR);
+
+        // A single sample goes in both lanes.
+        const double fc[2] = { static_cast<double> (cutoff[0]), static_cast<double> (cutoff[count > 1 ? 1 : 0]) };
+        const auto g = simd::tan (Double2::load (fc) * Double2::broadcast (twoPi) * halfT) * Double2::broadcast (2.0 / T) * halfT;
+        const auto h = simd::toFloat (one / ((twoRV * g + one) + g * g));
+        const auto k = simd::toFloat (twoRV + g);
+        const auto gf = simd::toFloat (g);
+
+        out[0] = { gf.left(), h.left(), k.left() };
+        if (count > 1)
+            out[1] = { gf.right(), h.right(), k.right() };
+    }
 
     /** Resonance (0..1) to the damping R used by the integrators. */
     static float dampingFor (float resonance) noexcept;
