@@ -82,10 +82,17 @@ namespace
     }
 }
 
-int Distortion::Chain::finiteLanes() const noexcept
+int Distortion::Chain::finiteLanes (int factor) const noexcept
 {
-    return outerUp.finiteLanes() & outerDown.finiteLanes() & steepUp.finiteLanes() & steepDown.finiteLanes() & up2.finiteLanes() & down2.finiteLanes()
-         & up3.finiteLanes() & down3.finiteLanes() & up4.finiteLanes() & down4.finiteLanes();
+    if (factor <= 2)
+        return outerUp.finiteLanes() & outerDown.finiteLanes();
+
+    int lanes = steepUp.finiteLanes() & steepDown.finiteLanes() & up2.finiteLanes() & down2.finiteLanes();
+    if (factor >= 8)
+        lanes &= up3.finiteLanes() & down3.finiteLanes();
+    if (factor >= 16)
+        lanes &= up4.finiteLanes() & down4.finiteLanes();
+    return lanes;
 }
 
 void Distortion::Chain::reset (int lanes) noexcept
@@ -235,7 +242,7 @@ void Distortion::recoverFromNonFinite (int from, int to) noexcept
     // in the half-band recursions forever; start that channel afresh instead.
     auto& a = chains[oversampling::indexOf (from)];
     auto& b = chains[oversampling::indexOf (to)];
-    const int broken = simd::bothLanes & ~(simd::finiteLanes (feedbackMemory) & a.finiteLanes() & b.finiteLanes());
+    const int broken = simd::bothLanes & ~(simd::finiteLanes (feedbackMemory) & a.finiteLanes (from) & b.finiteLanes (to));
     if (broken != 0)
     {
         a.reset (broken);

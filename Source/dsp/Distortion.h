@@ -53,7 +53,10 @@ public:
         SecondStageHalfBand up2, down2;
         DeepStageHalfBand up3, down3, up4, down4;
 
-        int finiteLanes() const noexcept;
+        /** Lane bits of the channels whose filters hold finite values, of
+            the filters the chain runs at its factor (the others are never
+            used and stay cleared). */
+        int finiteLanes (int factor) const noexcept;
         void reset (int lanes) noexcept;
     };
 
