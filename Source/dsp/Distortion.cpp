@@ -165,21 +165,13 @@ void Distortion::processOpenLoop (float* left, float* right, int n, const float*
 void Distortion::processSteady (float* left, float* right, int n, const float* drive, const float* shape, float feedback,
                                 int factor) noexcept
 {
-    using simd::Float2;
-    const auto fb = Float2::broadcast (feedback);
-    auto memory = feedbackMemory;
-    auto& chain = chains[oversampling::indexOf (factor)];
-    const auto shapeRun = shaper::activeKernel();
-
     // Each sample's input takes the previous output: one sample at a time.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto in = fb * memory + Float2::load (left, right, i);
-        memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
-        memory.store (left, right, i);
-    }
+    Run run (*this, drive, shape, feedback, factor);
 
-    feedbackMemory = memory;
+    for (int i = 0; i < n; ++i)
+        run.next (simd::Float2::load (left, right, i), i).store (left, right, i);
+
+    feedbackMemory = run.memory;
 }
 
 void Distortion::processBlended (float* left, float* right, int n, const float* drive, const float* shape, float feedback,

@@ -64,7 +64,8 @@ public:
         the same loop (SerialStages.h), with the chain of one factor (no factor
         change running): next() takes sample i (in order, from 0) through the
         feedback and the chain, finish() keeps the feedback memory and clears
-        what went non-finite. With feedback 0 it gives the bits of process(). */
+        what went non-finite. It gives the bits of process(), which runs it
+        itself while feedback is on. */
     class Run
     {
     public:
@@ -74,6 +75,7 @@ public:
         void finish() noexcept;
 
     private:
+        friend class Distortion;
         Distortion& distortion;
         Chain& chain;
         const float* const drive;

@@ -88,7 +88,8 @@ public:
             // time, so that work spreads over the block beside the recursion,
             // which waits for its own results most of the time.
             if ((i & 1) == 0 && i + 2 < n)
-                computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate, coefficients + ((i + 2) & 3));
+                computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate,
+                             coefficients + ((i + 2) & 3));
 
             const auto& co = coefficients[i & 3];
             const auto g = Float2::broadcast (co.g);
