@@ -14,10 +14,10 @@ namespace vorlane::shaper
     Two implementations give the same bits: the baseline one uses SSE2, which
     every x86-64 CPU has, and two lanes at a time; the AVX2 one evaluates four
     lanes at a time, and is used when the CPU and the operating system support
-    AVX2. Both use the same library functions (xsimd's tanh and sin, plain
-    arithmetic without fused multiply-adds), so every lane goes through the same
-    operations in the same order. VORLANE_SIMD=sse2 in the environment forces
-    the baseline (for tests and comparisons). */
+    AVX2. Both give the floats of the same library functions (xsimd's tanh and
+    sin, plain arithmetic without fused multiply-adds), reached through the
+    same shortcut (ShaperMath.h) where it gives them. VORLANE_SIMD=sse2 in the
+    environment forces the baseline (for tests and comparisons). */
 
 using Kernel = void (*) (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
 

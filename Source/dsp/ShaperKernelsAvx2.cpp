@@ -9,6 +9,7 @@
 // the object defines nothing else.
 #define xsimd vorlane_xsimd_avx2
 #include <xsimd/xsimd.hpp>
+#include "ShaperMath.h"
 #undef xsimd
 
 #include <immintrin.h>
@@ -34,9 +35,16 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
         // Two 128-bit loads: the caller stores the samples in such halves, and a
         // wider load could not take them from the store buffer.
         const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (p)), _mm_loadu_pd (p + 2), 1);
-        const __m256d q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (x), g));
-        const __m128 t = _mm256_cvtpd_ps (xs::tanh (Wide (q)));
-        const __m128 s = _mm256_cvtpd_ps (xs::sin (Wide (q)));
+        const Wide q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (x), g));
+        // xsimd's tanh and sine rounded to float, sooner where the shortcut gives them.
+        const Wide tanhQ = math::approximateTanh (q), sinQ = math::approximateSin (q);
+        __m128 t = _mm256_cvtpd_ps (tanhQ);
+        __m128 s = _mm256_cvtpd_ps (sinQ);
+        if (! xs::all (math::roundsAlike (q, tanhQ, Wide (_mm256_cvtps_pd (t))) & math::roundsAlike (q, sinQ, Wide (_mm256_cvtps_pd (s)))))
+        {
+            t = _mm256_cvtpd_ps (xs::tanh (q));
+            s = _mm256_cvtpd_ps (xs::sin (q));
+        }
         _mm256_storeu_pd (p, _mm256_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
     }
 
@@ -47,9 +55,15 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
         const __m128 g = _mm_set1_ps (gain[i / perSample]);
         const __m128 blend = _mm_set1_ps (shape[i / perSample]);
         double* p = samples + 2 * i;
-        const __m128d q = _mm_cvtps_pd (_mm_mul_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)), g));
-        const __m128 t = _mm_cvtpd_ps (xs::tanh (Narrow (q)));
-        const __m128 s = _mm_cvtpd_ps (xs::sin (Narrow (q)));
+        const Narrow q = _mm_cvtps_pd (_mm_mul_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)), g));
+        const Narrow tanhQ = math::approximateTanh (q), sinQ = math::approximateSin (q);
+        __m128 t = _mm_cvtpd_ps (tanhQ);
+        __m128 s = _mm_cvtpd_ps (sinQ);
+        if (! xs::all (math::roundsAlike (q, tanhQ, Narrow (_mm_cvtps_pd (t))) & math::roundsAlike (q, sinQ, Narrow (_mm_cvtps_pd (s)))))
+        {
+            t = _mm_cvtpd_ps (xs::tanh (q));
+            s = _mm_cvtpd_ps (xs::sin (q));
+        }
         _mm_storeu_pd (p, _mm_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
     }
 

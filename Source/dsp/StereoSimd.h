@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <xsimd/xsimd.hpp>
 
+#include "ShaperMath.h"
+
 namespace vorlane::simd
 {
 
@@ -17,7 +19,8 @@ namespace vorlane::simd
     sin and tan are plain arithmetic without fused multiply-adds, so they give
     the same bits with every compiler and runtime that builds this file; the
     results are rounded to float as the design asks, where they agree with
-    the C library's. */
+    the C library's. Where only that float is kept, ShaperMath.h finds it
+    without waiting for the whole double-precision function. */
 
 /** Two floats: left and right in lanes 0 and 1 (lanes 2 and 3 unused). */
 struct Float2
@@ -115,7 +118,17 @@ inline Double2 sin (Double2 x) noexcept  { return { xsimd::sin (detail::Batch (x
 inline Double2 tan (Double2 x) noexcept  { return { xsimd::tan (detail::Batch (x.v)) }; }
 
 /** tanh of single-precision lanes computed in double precision and rounded,
-    as the one-channel code did with the C library. */
-inline Float2 tanhViaDouble (Float2 x) noexcept { return toFloat (tanh (toDouble (x))); }
+    as the one-channel code did with the C library: xsimd's value rounded,
+    found without waiting for xsimd wherever a shorter approximation gives
+    the same float (ShaperMath.h). */
+inline Float2 tanhViaDouble (Float2 x) noexcept
+{
+    const auto q = toDouble (x);
+    const detail::Batch wide (q.v), approximation = shaper::math::approximateTanh (wide);
+    const auto rounded = toFloat ({ approximation });
+    if (xsimd::all (shaper::math::roundsAlike (wide, approximation, detail::Batch (toDouble (rounded).v))))
+        return rounded;
+    return toFloat (tanh (q));
+}
 
 } // namespace vorlane::simd

@@ -1,10 +1,16 @@
-// The distortion's curve gives the same bits on every code path: the AVX2
-// kernel against the SSE2 baseline on inputs from silence to absurd levels.
+// The distortion's curve gives the same bits on every code path, and the bits
+// of xsimd's tanh and sine rounded to float: the AVX2 kernel and the SSE2
+// baseline against a plain evaluation with the library, on inputs from silence
+// to absurd levels; the shortcut to the library's floats over the floats.
 #include "dsp/ShaperKernels.h"
+#include "dsp/StereoSimd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -53,13 +59,25 @@ std::vector<double> run (vorlane::shaper::Kernel kernel, std::vector<double> sam
     return samples;
 }
 
-TEST (ShaperKernels, EveryPathGivesTheBaselineBits)
+/** The curve as the design states it, each step with the library: xsimd's
+    double tanh and sine of every sample, rounded to float. */
+void libraryCurve (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept
 {
-    const auto avx2 = vorlane::shaper::kernelFor (Path::avx2);
-    if (avx2 == nullptr)
-        GTEST_SKIP() << "this CPU has no AVX2: only the baseline path can run here";
+    using namespace vorlane::simd;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto q = toDouble (toFloat (Double2::load (samples + 2 * i)) * Float2::broadcast (gain[i / perSample]));
+        const auto t = toFloat (tanh (q)), s = toFloat (sin (q));
+        toDouble ((s - t) * Float2::broadcast (shape[i / perSample]) + t).store (samples + 2 * i);
+    }
+}
 
-    const auto baseline = vorlane::shaper::kernelFor (Path::sse2);
+TEST (ShaperKernels, EveryPathGivesTheLibraryBits)
+{
+    const vorlane::shaper::Kernel paths[] = { vorlane::shaper::kernelFor (Path::sse2), vorlane::shaper::kernelFor (Path::avx2) };
+    if (paths[1] == nullptr)
+        std::printf ("this CPU has no AVX2: only the baseline path can run here\n");
+
     const auto input = testSamples();
 
     // Gains of drive 0, 60 % and 100 %; shape at its ends, between and beyond
@@ -73,14 +91,83 @@ TEST (ShaperKernels, EveryPathGivesTheBaselineBits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "gain " << c.gain << ", shape " << c.shape << ", runs of " << c.runLength << " by " << c.perSample);
-        const auto expected = run (baseline, input, c);
-        const auto actual = run (avx2, input, c);
+        const auto expected = run (libraryCurve, input, c);
 
-        size_t differing = 0;
-        for (size_t i = 0; i < input.size(); ++i)
-            if (std::memcmp (&expected[i], &actual[i], sizeof (double)) != 0 && ! (std::isnan (expected[i]) && std::isnan (actual[i])))
-                ++differing;
-        EXPECT_EQ (differing, 0u);
+        for (const auto kernel : paths)
+        {
+            if (kernel == nullptr)
+                continue;
+
+            SCOPED_TRACE (kernel == paths[0] ? "sse2" : "avx2");
+            const auto actual = run (kernel, input, c);
+            size_t differing = 0;
+            for (size_t i = 0; i < input.size(); ++i)
+                if (std::memcmp (&expected[i], &actual[i], sizeof (double)) != 0 && ! (std::isnan (expected[i]) && std::isnan (actual[i])))
+                    ++differing;
+            EXPECT_EQ (differing, 0u);
+        }
+    }
+}
+
+TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
+{
+    // Every float the shaper can see as q, in steps (every one with
+    // VORLANE_EVERY_FLOAT=1, a few minutes): where an approximation is taken,
+    // it rounds to the float of xsimd's value; it is taken for nearly all q up
+    // to the largest argument, and never beyond it or for NaN.
+    using Batch = vorlane::simd::detail::Batch;
+    namespace math = vorlane::shaper::math;
+    const bool everyFloat = std::getenv ("VORLANE_EVERY_FLOAT") != nullptr;
+    const std::uint32_t step = everyFloat ? 1 : 4099; // prime: every mantissa pattern comes round
+    const std::uint32_t last = 0x7fc00000; // past infinity: the first NaN
+
+    struct Function
+    {
+        const char* name;
+        Batch (*approximate) (Batch);
+        Batch (*library) (Batch);
+        std::uint64_t taken = 0, inRange = 0, wrong = 0, takenOutOfRange = 0;
+    };
+    Function functions[] = { { "tanh", [] (Batch x) { return math::approximateTanh (x); }, [] (Batch x) { return xsimd::tanh (x); } },
+                             { "sin", [] (Batch x) { return math::approximateSin (x); }, [] (Batch x) { return xsimd::sin (x); } } };
+
+    for (std::uint64_t bits = 0; bits <= last; bits += step)
+    {
+        for (const std::uint32_t sign : { 0u, 0x80000000u })
+        {
+            const auto pattern = std::uint32_t (bits) | sign;
+            float f;
+            std::memcpy (&f, &pattern, sizeof f);
+            const Batch q ((double) f);
+
+            for (auto& fn : functions)
+            {
+                const Batch a = fn.approximate (q);
+                const float rounded = (float) a.get (0);
+                if (! xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded))))
+                {
+                    fn.inRange += std::fabs (f) <= math::largestArgument;
+                    continue;
+                }
+
+                ++fn.taken;
+                fn.inRange += std::fabs (f) <= math::largestArgument;
+                fn.takenOutOfRange += ! (std::fabs (f) <= math::largestArgument);
+                const float expected = (float) fn.library (q).get (0);
+                if (std::memcmp (&rounded, &expected, sizeof rounded) != 0 && fn.wrong++ < 5)
+                    ADD_FAILURE() << fn.name << " (" << f << "): " << rounded << " where the library gives " << expected;
+            }
+        }
+    }
+
+    for (const auto& fn : functions)
+    {
+        SCOPED_TRACE (fn.name);
+        EXPECT_EQ (fn.wrong, 0u);
+        EXPECT_EQ (fn.takenOutOfRange, 0u);
+        EXPECT_GT ((double) fn.taken, 0.9999 * (double) fn.inRange);
+        std::printf ("%s: the shortcut is taken for %llu of %llu floats in range\n", fn.name,
+                     (unsigned long long) fn.taken, (unsigned long long) fn.inRange);
     }
 }
 
