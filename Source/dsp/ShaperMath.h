@@ -58,9 +58,9 @@ namespace detail
     constexpr double roundingShift = 6755399441055744.0;
 }
 
-/** tanh(q) to within `tolerance` of xsimd's for |q| <= largestArgument (q
-    itself below smallestArgument), otherwise: (e^2x - 1) / (e^2x + 1) with x = |q|, the exponential
-    split as 2^k * e^r, |r| <= ln2 / 2. */
+/** tanh(q) within `tolerance` of xsimd's for |q| <= largestArgument, q itself
+    below smallestArgument: (e^2x - 1) / (e^2x + 1) with x = |q|, the
+    exponential split as 2^k * e^r, |r| <= ln2 / 2. */
 template <class B>
 [[gnu::always_inline]] inline B approximateTanh (B q) noexcept
 {
@@ -90,9 +90,9 @@ template <class B>
     return xsimd::select (xsimd::abs (q) < B (smallestArgument), q, value);
 }
 
-/** sin(q) to within `tolerance` of xsimd's for |q| <= largestArgument (q
-    itself below smallestArgument), otherwise: q reduced by the nearest multiple n of pi/2 (in two parts,
-    the first exact for n < 64), then the sine or cosine series by n's
+/** sin(q) within `tolerance` of xsimd's for |q| <= largestArgument, q itself
+    below smallestArgument: q reduced by the nearest multiple n of pi/2 (in two
+    parts, the first exact for n < 64), then the sine or cosine series by n's
     quadrant. */
 template <class B>
 [[gnu::always_inline]] inline B approximateSin (B q) noexcept

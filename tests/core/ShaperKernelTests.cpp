@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -112,7 +114,7 @@ TEST (ShaperKernels, EveryPathGivesTheLibraryBits)
 TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
 {
     // Every float the shaper can see as q, in steps (every one with
-    // VORLANE_EVERY_FLOAT=1, a few minutes): where an approximation is taken,
+    // VORLANE_EVERY_FLOAT=1, some minutes): where an approximation is taken,
     // it rounds to the float of xsimd's value; it is taken for nearly all q up
     // to the largest argument, and never beyond it or for NaN.
     using Batch = vorlane::simd::detail::Batch;
@@ -131,34 +133,40 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     Function functions[] = { { "tanh", [] (Batch x) { return math::approximateTanh (x); }, [] (Batch x) { return xsimd::tanh (x); } },
                              { "sin", [] (Batch x) { return math::approximateSin (x); }, [] (Batch x) { return xsimd::sin (x); } } };
 
-    for (std::uint64_t bits = 0; bits <= last; bits += step)
+    // As the audio thread runs (denormals flushed) and as other code does.
+    const unsigned int controlWord = _mm_getcsr();
+    for (const unsigned int mode : { controlWord & ~0x8040u, controlWord | 0x8040u })
     {
-        for (const std::uint32_t sign : { 0u, 0x80000000u })
+        _mm_setcsr (mode);
+        for (std::uint64_t bits = 0; bits <= last; bits += step)
         {
-            const auto pattern = std::uint32_t (bits) | sign;
-            float f;
-            std::memcpy (&f, &pattern, sizeof f);
-            const Batch q ((double) f);
-
-            for (auto& fn : functions)
+            for (const std::uint32_t sign : { 0u, 0x80000000u })
             {
-                const Batch a = fn.approximate (q);
-                const float rounded = (float) a.get (0);
-                if (! xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded))))
-                {
-                    fn.inRange += std::fabs (f) <= math::largestArgument;
-                    continue;
-                }
+                const auto pattern = std::uint32_t (bits) | sign;
+                float f;
+                std::memcpy (&f, &pattern, sizeof f);
+                const Batch q ((double) f);
+                const bool inRange = std::fabs (f) <= math::largestArgument;
 
-                ++fn.taken;
-                fn.inRange += std::fabs (f) <= math::largestArgument;
-                fn.takenOutOfRange += ! (std::fabs (f) <= math::largestArgument);
-                const float expected = (float) fn.library (q).get (0);
-                if (std::memcmp (&rounded, &expected, sizeof rounded) != 0 && fn.wrong++ < 5)
-                    ADD_FAILURE() << fn.name << " (" << f << "): " << rounded << " where the library gives " << expected;
+                for (auto& fn : functions)
+                {
+                    const Batch a = fn.approximate (q);
+                    const float rounded = (float) a.get (0);
+                    fn.inRange += inRange;
+                    if (! xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded))))
+                        continue;
+
+                    ++fn.taken;
+                    fn.takenOutOfRange += ! inRange;
+                    const float expected = (float) fn.library (q).get (0);
+                    if (std::memcmp (&rounded, &expected, sizeof rounded) != 0 && fn.wrong++ < 5)
+                        ADD_FAILURE() << fn.name << " (" << f << ", MXCSR " << mode << "): " << rounded
+                                      << " where the library gives " << expected;
+                }
             }
         }
     }
+    _mm_setcsr (controlWord);
 
     for (const auto& fn : functions)
     {
