@@ -11,7 +11,10 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/OutputMix.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -260,17 +263,28 @@ void BM_StageMix (benchmark::State& state)
     perFrame (state, stageBlock);
 }
 
+/** The machines this runs on are shared, so each case runs five times, and
+    main() interleaves the repetitions of all cases at random: the plug-in and
+    the reference meet the same disturbances. The summary takes each case's
+    least disturbed repetition (the minimum). */
+double minimum (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); }
+
+void repeated (benchmark::internal::Benchmark* b)
+{
+    b->Repetitions (5)->ComputeStatistics ("min", minimum)->DisplayAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
+}
+
 } // namespace
 
-BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_StageFilter)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_StageDistortion)->Arg (30)->Arg (0)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_StageLfoAndRamps)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_StageMix)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_DistortionFactor)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
-BENCHMARK (BM_ProcessBlockQuality)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond)->MinTime (0.3);
+BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
+BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Apply (repeated)->MinTime (0.2);
+BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
+BENCHMARK (BM_StageFilter)->Apply (repeated)->MinTime (0.1);
+BENCHMARK (BM_StageDistortion)->Arg (30)->Arg (0)->Apply (repeated)->MinTime (0.1);
+BENCHMARK (BM_StageLfoAndRamps)->Apply (repeated)->MinTime (0.1);
+BENCHMARK (BM_StageMix)->Apply (repeated)->MinTime (0.1);
+BENCHMARK (BM_DistortionFactor)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Apply (repeated)->MinTime (0.1);
+BENCHMARK (BM_ProcessBlockQuality)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Apply (repeated)->MinTime (0.1);
 
 namespace
 {
@@ -287,7 +301,7 @@ public:
         for (const auto& run : runs)
         {
             const auto it = run.counters.find ("ns/frame");
-            if (it != run.counters.end())
+            if (it != run.counters.end() && run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
                 perFrame[run.run_name.function_name + "/" + run.run_name.args] = it->second.value * 1.0e9;
         }
     }
@@ -295,7 +309,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\nper stereo frame (ns, CPU):\n");
+        std::printf ("\nper stereo frame (ns, CPU; the least disturbed of 5 interleaved repetitions):\n");
         const std::pair<const char*, double> configs[] = { { "48000/512", 48000.0 }, { "96000/512", 96000.0 }, { "48000/32", 48000.0 } };
         for (const auto& [args, rate] : configs)
         {
@@ -342,7 +356,13 @@ private:
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
+    // Repetitions of different cases interleaved at random, unless asked otherwise.
+    std::vector<char*> args (argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of (args.begin(), args.end(), [] (const char* a) { return std::strstr (a, "random_interleaving") != nullptr; }))
+        args.insert (args.begin() + 1, interleave);
+    int count = (int) args.size();
+    benchmark::Initialize (&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
