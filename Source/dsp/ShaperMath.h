@@ -11,11 +11,11 @@
     clearly away from the middle between two floats: xsimd's value, within
     the tolerance, then lies on the same side and rounds to the same float. The
     caller takes the approximations where roundsAlike() says so in every lane
-    (for all but about one float in 100000), and xsimd's functions otherwise:
-    near a middle, for |q| beyond largestArgument, for infinities and NaN. The
-    results are xsimd's floats exactly. tests/core/ShaperKernelTests.cpp checks
-    that over the floats in steps, or over every float with
-    VORLANE_EVERY_FLOAT=1 (a few minutes).
+    (for all but about three floats in a million), and xsimd's functions
+    otherwise: near a middle, for |q| beyond largestArgument, for infinities
+    and NaN. The results are xsimd's floats exactly.
+    tests/core/ShaperKernelTests.cpp checks that over the floats in steps, or
+    over every float with VORLANE_EVERY_FLOAT=1 (a few minutes).
 
     The approximations are short Taylor series evaluated in Estrin's scheme,
     so that their terms overlap: with feedback each distortion sample waits
