@@ -13,22 +13,13 @@ namespace
 {
     void shapeSse2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept
     {
-        using Batch = simd::detail::Batch;
-
         for (int i = 0; i < count; ++i)
         {
             const auto g = simd::Float2::broadcast (gain[i / perSample]);
             const auto blend = simd::Float2::broadcast (shape[i / perSample]);
             const auto q = simd::toDouble (simd::toFloat (simd::Double2::load (samples + 2 * i)) * g);
-            // xsimd's tanh and sine rounded to float, sooner where the shortcut gives them.
-            const Batch x (q.v), tanhX = math::approximateTanh (x), sinX = math::approximateSin (x);
-            auto t = simd::toFloat ({ tanhX });
-            auto s = simd::toFloat ({ sinX });
-            if (! xsimd::all (math::roundsAlike (x, tanhX, Batch (simd::toDouble (t).v)) & math::roundsAlike (x, sinX, Batch (simd::toDouble (s).v))))
-            {
-                t = simd::toFloat (simd::tanh (q));
-                s = simd::toFloat (simd::sin (q));
-            }
+            const auto shaped = math::roundedTanhAndSin (simd::detail::Batch (q.v));
+            const simd::Float2 t { shaped.tanh }, s { shaped.sin };
             simd::toDouble ((s - t) * blend + t).store (samples + 2 * i);
         }
     }

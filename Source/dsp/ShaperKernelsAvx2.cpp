@@ -36,15 +36,7 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
         // wider load could not take them from the store buffer.
         const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (p)), _mm_loadu_pd (p + 2), 1);
         const Wide q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (x), g));
-        // xsimd's tanh and sine rounded to float, sooner where the shortcut gives them.
-        const Wide tanhQ = math::approximateTanh (q), sinQ = math::approximateSin (q);
-        __m128 t = _mm256_cvtpd_ps (tanhQ);
-        __m128 s = _mm256_cvtpd_ps (sinQ);
-        if (! xs::all (math::roundsAlike (q, tanhQ, Wide (_mm256_cvtps_pd (t))) & math::roundsAlike (q, sinQ, Wide (_mm256_cvtps_pd (s)))))
-        {
-            t = _mm256_cvtpd_ps (xs::tanh (q));
-            s = _mm256_cvtpd_ps (xs::sin (q));
-        }
+        const auto [t, s] = math::roundedTanhAndSin (q);
         _mm256_storeu_pd (p, _mm256_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
     }
 
@@ -56,14 +48,7 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
         const __m128 blend = _mm_set1_ps (shape[i / perSample]);
         double* p = samples + 2 * i;
         const Narrow q = _mm_cvtps_pd (_mm_mul_ps (_mm_cvtpd_ps (_mm_loadu_pd (p)), g));
-        const Narrow tanhQ = math::approximateTanh (q), sinQ = math::approximateSin (q);
-        __m128 t = _mm_cvtpd_ps (tanhQ);
-        __m128 s = _mm_cvtpd_ps (sinQ);
-        if (! xs::all (math::roundsAlike (q, tanhQ, Narrow (_mm_cvtps_pd (t))) & math::roundsAlike (q, sinQ, Narrow (_mm_cvtps_pd (s)))))
-        {
-            t = _mm_cvtpd_ps (xs::tanh (q));
-            s = _mm_cvtpd_ps (xs::sin (q));
-        }
+        const auto [t, s] = math::roundedTanhAndSin (q);
         _mm_storeu_pd (p, _mm_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t)));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <immintrin.h>
 
 /*  tanh and sine of a float, computed in double precision and rounded to
     float (the distortion's curve and the filter's band-path saturation),
@@ -9,11 +10,11 @@
     The argument q is a float and only the float nearest xsimd's value is
     kept. So a shorter approximation gives the same float whenever it lies
     clearly away from the middle between two floats: xsimd's value, within
-    the tolerance, then lies on the same side and rounds to the same float. The
-    caller takes the approximations where roundsAlike() says so in every lane
-    (for all but about three floats in a million), and xsimd's functions
-    otherwise: near a middle, for |q| beyond largestArgument, for infinities
-    and NaN. The results are xsimd's floats exactly.
+    the tolerance, then lies on the same side and rounds to the same float.
+    roundedTanh() and roundedTanhAndSin() take the approximations where roundsAlike()
+    says so in every lane (for all but about three floats in a million), and
+    xsimd's functions otherwise: near a middle, for |q| beyond largestArgument,
+    for infinities and NaN. The results are xsimd's floats exactly.
     tests/core/ShaperKernelTests.cpp checks that over the floats in steps, or
     over every float with VORLANE_EVERY_FLOAT=1 (a few minutes).
 
@@ -140,6 +141,51 @@ template <class B>
     const B halfSpacing = fromBits<B> ((bitsOf (magnitude) & Bits<B> (0x7ff0000000000000ull)) - Bits<B> (24ull << 52));
     const auto clearOfMiddle = xsimd::abs (a - rounded) + magnitude * B (tolerance) < halfSpacing;
     return (x <= B (largestArgument)) & ((x < B (smallestArgument)) | clearOfMiddle); // false for NaN
+}
+
+namespace detail
+{
+    /** Rounded to float: two lanes, or four (AVX2), in one SSE register. */
+    template <class B>
+    [[gnu::always_inline]] inline __m128 narrowed (B x) noexcept
+    {
+        if constexpr (B::size == 2) return _mm_cvtpd_ps (x);
+        else                        return _mm256_cvtpd_ps (x);
+    }
+
+    template <class B>
+    [[gnu::always_inline]] inline B widened (__m128 x) noexcept
+    {
+        if constexpr (B::size == 2) return _mm_cvtps_pd (x);
+        else                        return _mm256_cvtps_pd (x);
+    }
+}
+
+/** xsimd's tanh(q) of each lane rounded to float, sooner where the shortcut
+    gives it. */
+template <class B>
+[[gnu::always_inline]] inline __m128 roundedTanh (B q) noexcept
+{
+    const B a = approximateTanh (q);
+    const __m128 r = detail::narrowed (a);
+    return xsimd::all (roundsAlike (q, a, detail::widened<B> (r))) ? r : detail::narrowed (xsimd::tanh (q));
+}
+
+struct TanhAndSin
+{
+    __m128 tanh, sin;
+};
+
+/** xsimd's tanh(q) and sin(q) of each lane rounded to float, sooner where the
+    shortcut gives both (one test for the two). */
+template <class B>
+[[gnu::always_inline]] inline TanhAndSin roundedTanhAndSin (B q) noexcept
+{
+    const B t = approximateTanh (q), s = approximateSin (q);
+    const TanhAndSin r { detail::narrowed (t), detail::narrowed (s) };
+    if (xsimd::all (roundsAlike (q, t, detail::widened<B> (r.tanh)) & roundsAlike (q, s, detail::widened<B> (r.sin))))
+        return r;
+    return { detail::narrowed (xsimd::tanh (q)), detail::narrowed (xsimd::sin (q)) };
 }
 
 } // namespace vorlane::shaper::math

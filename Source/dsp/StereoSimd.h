@@ -123,12 +123,7 @@ inline Double2 tan (Double2 x) noexcept  { return { xsimd::tan (detail::Batch (x
     the same float (ShaperMath.h). */
 inline Float2 tanhViaDouble (Float2 x) noexcept
 {
-    const auto q = toDouble (x);
-    const detail::Batch wide (q.v), approximation = shaper::math::approximateTanh (wide);
-    const auto rounded = toFloat ({ approximation });
-    if (xsimd::all (shaper::math::roundsAlike (wide, approximation, detail::Batch (toDouble (rounded).v))))
-        return rounded;
-    return toFloat (tanh (q));
+    return { shaper::math::roundedTanh (detail::Batch (toDouble (x).v)) };
 }
 
 } // namespace vorlane::simd
