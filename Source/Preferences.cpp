@@ -61,21 +61,24 @@ PreferencesFile::~PreferencesFile()
 
 void PreferencesFile::load()
 {
-    // Preferences files are a few hundred bytes.
-    hlvnlib::XmlGate gate;
-    gate.maxBytes = 1024 * 1024;
-
-    const auto xml = gate.parseFile (file);
+    const auto xml = hlvnlib::XmlGate (vorlane::documentLimits::preferencesBytes).parseFile (file);
     if (xml == nullptr || ! xml->hasTagName (fileTag))
         return;
+
+    // Collected first, the last value of a key winning as it would with set():
+    // set() searches every key already held, which would make a long file cost
+    // the square of its length.
+    std::map<juce::String, juce::String> values;
 
     for (const auto* e : xml->getChildWithTagNameIterator (valueTag))
     {
         const auto name = e->getStringAttribute (nameAttribute);
 
         if (name.isNotEmpty() && e->hasAttribute (valueAttribute) && e->getNumChildElements() == 0)
-            getAllProperties().set (name, e->getStringAttribute (valueAttribute));
+            values[name] = e->getStringAttribute (valueAttribute);
     }
+
+    getAllProperties().addMap (values);
 }
 
 void PreferencesFile::propertyChanged()

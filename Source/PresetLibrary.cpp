@@ -39,15 +39,15 @@ juce::StringArray getPresetNames()
     return names;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text)
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
 {
-    return hlvnlib::XmlGate().parse (text);
+    return hlvnlib::XmlGate (documentLimits::stateBytes).parseFile (file);
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::unique_ptr<juce::XmlElement> readProgramChangeFile (const juce::File& file)
 {
-    hlvnlib::XmlGate gate;
-    gate.maxBytes = (size_t) juce::jlimit<juce::int64> (0, presets::maxDocumentBytes, maxBytes);
+    hlvnlib::XmlGate gate (documentLimits::programChangeBytes);
+    gate.maxElements = documentLimits::programChangeElements;
     return gate.parseFile (file);
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DocumentLimits.h"
+
 namespace vorlane
 {
 
@@ -17,11 +19,6 @@ namespace presets
     inline constexpr const char* invalidDataMessage = "Invalid preset data supplied, failed to save preset.";
     inline constexpr const char* writeFailedMessage = "Could not write preset to file.";
 
-    /** Largest preset or state document accepted (real ones are a few kB). */
-    inline constexpr juce::int64 maxDocumentBytes = 8 * 1024 * 1024;
-    /** Largest program-change file read on the audio thread. A real preset is
-        about 2 kB; parsing 64 kB takes well under a millisecond. */
-    inline constexpr juce::int64 maxAudioThreadDocumentBytes = 64 * 1024;
 }
 
 /** The user's presets folder: <user application data>/Halvern_Audio/Presets/Vorlane.
@@ -38,14 +35,13 @@ juce::File getDefaultPresetFile();
     hidden ones included, subfolders not searched, in natural order. */
 juce::StringArray getPresetNames();
 
-/** Parses outside XML text through the XML gate (hlvnlib::XmlGate); null for
-    anything the gate refuses. */
-std::unique_ptr<juce::XmlElement> parseXmlSafely (const juce::String& text);
+/** Reads and parses a preset file through the XML gate; null for a missing
+    file, a directory, a file over documentLimits::stateBytes, or a refused document. */
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 
-/** Reads and parses a document file through the XML gate; null for a missing
-    file, a directory, a file larger than maxBytes, or a refused document. */
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file,
-                                               juce::int64 maxBytes = presets::maxDocumentBytes);
+/** The same for a program-change file read on the audio thread, within the
+    tighter limits of that path (documentLimits::programChange...). */
+std::unique_ptr<juce::XmlElement> readProgramChangeFile (const juce::File& file);
 
 /** Readies a loaded document for the container: a missing "value", or one
     that is not a finite number, becomes the parameter's default; numbers become

@@ -59,7 +59,7 @@ void VorlaneAudioProcessor::loadProgramOnAudioThread (const juce::File& file)
 {
     // File access and parsing on this thread are accepted for this path only,
     // and only for files of a preset's size, so the block stays short.
-    auto xml = vorlane::readXmlFile (file, vorlane::presets::maxAudioThreadDocumentBytes);
+    auto xml = vorlane::readProgramChangeFile (file);
     if (xml == nullptr)
         return;
 

@@ -88,7 +88,7 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (const auto* terminator = static_cast<const char*> (std::memchr (text, 0, textLength)))
         textLength = (size_t) (terminator - text);
 
-    auto xml = hlvnlib::XmlGate().parse (text, textLength);
+    auto xml = hlvnlib::XmlGate (vorlane::documentLimits::stateBytes).parse (text, textLength);
     if (xml == nullptr)
         return;
 
@@ -179,18 +179,25 @@ void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document
     // winning, as in the container),
     // one without "value" sets the default, parameters without a child keep
     // their value.
-    for (const auto& id : parameterIDs)
+    // One pass over the document, whatever its length.
+    std::array<juce::ValueTree, vorlane::numParameters> matches;
+
+    for (const auto& child : document)
     {
-        juce::ValueTree match;
+        const auto id = child.getProperty (idProperty).toString();
+        const auto found = std::find (parameterIDs.begin(), parameterIDs.end(), id);
 
-        for (const auto& child : document)
-            if (child.getProperty (idProperty).toString() == id)
-                match = child;
+        if (found != parameterIDs.end())
+            matches[(size_t) std::distance (parameterIDs.begin(), found)] = child;
+    }
 
+    for (size_t i = 0; i < matches.size(); ++i)
+    {
+        const auto& match = matches[i];
         if (! match.isValid())
             continue;
 
-        auto* param = parameters.getParameter (id);
+        auto* param = parameters.getParameter (parameterIDs[i]);
         const float defaultValue = param->convertFrom0to1 (param->getDefaultValue());
         const float value = static_cast<float> (match.getProperty (valueProperty, defaultValue));
 

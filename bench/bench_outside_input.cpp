@@ -1,10 +1,13 @@
-// Worst cases of the audio-thread work that outside documents can ask for: the
-// controller pass with the fullest map any document can leave behind and every
-// controller moving in one block, and a program change loading the largest
-// file the audio thread accepts.
+// Worst cases of the work that outside documents can ask for: every reader
+// with the largest document of each worst shape it accepts; the controller
+// pass with the fullest map any document can leave behind and every controller
+// moving in one block; and a program change loading the largest file the audio
+// thread accepts.
 #include <benchmark/benchmark.h>
 
+#include "DocumentReaders.h"
 #include "PluginProcessor.h"
+#include "WorstShapeDocuments.h"
 #include "hlvnlib/XmlGate.h"
 
 #include <cstdlib>
@@ -47,7 +50,7 @@ void BM_ControllerPassWorstCase (benchmark::State& state)
     for (int i = 0; i < 5000; ++i)
         xml << "<" << processor.parameterIDs[(size_t) i % processor.parameterIDs.size()] << " cc=\"" << (i * 5) % 128 << "\"/>";
     xml << "</Vorlane_MIDI_MAP>";
-    processor.getCCMapper().loadMap (*hlvnlib::XmlGate().parse (xml));
+    processor.getCCMapper().loadMap (*hlvnlib::XmlGate (1 << 20).parse (xml));
 
     const auto midi = everyController();
 
@@ -97,9 +100,30 @@ void BM_ProgramChangeOnTheAudioThread (benchmark::State& state)
     state.counters["file_bytes"] = (double) state.range (0);
 }
 
+/** Arguments: the reader's and the shape's index. */
+void BM_LargestDocument (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    VorlaneAudioProcessor processor;
+    const auto readers = vorlane::test::documentReaders (processor);
+    const auto& reader = readers[(size_t) state.range (0)];
+    const auto& shape = vorlane::test::documentShapes()[(size_t) state.range (1)];
+    const auto text = vorlane::test::worstShapeDocument (shape.shape, reader.limit, reader.root, reader.entry,
+                                                         reader.parent, reader.elementLimit);
+    const auto read = reader.prepare (text);
+
+    for (auto _ : state)
+        read();
+
+    state.SetLabel (std::string (reader.name) + ", " + shape.name);
+    state.counters["kB"] = (double) text.size() / 1024.0;
+}
+
 } // namespace
 
+BENCHMARK (BM_LargestDocument)->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), benchmark::CreateDenseRange (0, 5, 1) })
+    ->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_ControllerPassWorstCase)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 // A real preset (about 2 kB) and the largest file the audio thread reads.
-BENCHMARK (BM_ProgramChangeOnTheAudioThread)->Arg (2 * 1024)->Arg ((int) vorlane::presets::maxAudioThreadDocumentBytes - 16)
+BENCHMARK (BM_ProgramChangeOnTheAudioThread)->Arg (2 * 1024)->Arg ((int) vorlane::documentLimits::programChangeBytes - 16)
     ->Unit (benchmark::kMicrosecond)->MinTime (0.2);

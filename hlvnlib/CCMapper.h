@@ -48,6 +48,9 @@ public:
 
     /** Most entries a loaded map keeps when no targets are set. */
     static constexpr int maxEntries = 128;
+
+    /** Largest map file read (a full map is under 2 kB). */
+    static constexpr size_t maxMapFileBytes = 64 * 1024;
     /** The map as XML, for the host document and map files. */
     std::unique_ptr<juce::XmlElement> createXml() const;
 

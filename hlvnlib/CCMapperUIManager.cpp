@@ -14,7 +14,7 @@ bool saveMapToFile (const CCMapper& mapper, const juce::File& file)
 
 bool loadMapFromFile (CCMapper& mapper, const juce::File& file)
 {
-    const auto xml = XmlGate().parseFile (file);
+    const auto xml = XmlGate (CCMapper::maxMapFileBytes).parseFile (file);
     return xml != nullptr && mapper.loadMap (*xml);
 }
 

@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <unordered_set>
+
 namespace hlvnlib
 {
 
@@ -28,11 +30,30 @@ namespace
         return true;
     }
 
+    /** An element whose end tag has not been read yet, and its children so far.
+        JUCE keeps children in a singly linked list and appends by walking it, so
+        they are held here and put in front of the list, last first, when the
+        element ends: building a tree costs time in proportion to its size. */
+    struct OpenElement
+    {
+        juce::XmlElement* element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+
+        void attachChildren()
+        {
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                element->prependChildElement (c->release());
+
+            children.clear();
+        }
+    };
+
     /** Builds the element tree while expat reads; any refusal stops the parser. */
     class TreeBuilder
     {
     public:
-        TreeBuilder (XML_Parser p, int depthLimit) : parser (p), maxDepth (depthLimit)
+        TreeBuilder (XML_Parser p, const XmlGate& limits)
+            : parser (p), maxDepth (limits.maxDepth), maxNames (limits.maxNames), maxElements (limits.maxElements)
         {
             XML_SetUserData (parser, this);
             XML_SetElementHandler (parser, startElement, endElement);
@@ -63,38 +84,33 @@ namespace
             if (b.refused)
                 return;
 
-            if ((int) b.stack.size() >= b.maxDepth)
+            if ((int) b.stack.size() >= b.maxDepth || ++b.elements > b.maxElements)
                 return b.refuse();
 
             b.flushText();
 
             const auto tag = juce::String::fromUTF8 (name);
-            if (! isPortableName (tag))
+            if (! b.acceptName (name))
                 return b.refuse();
 
             auto element = std::make_unique<juce::XmlElement> (tag);
 
             for (auto** a = attributes; a[0] != nullptr; a += 2)
             {
-                const auto attributeName = juce::String::fromUTF8 (a[0]);
-                if (! isPortableName (attributeName))
+                if (! b.acceptName (a[0]))
                     return b.refuse();
 
-                element->setAttribute (attributeName, juce::String::fromUTF8 (a[1]));
+                element->setAttribute (juce::String::fromUTF8 (a[0]), juce::String::fromUTF8 (a[1]));
             }
 
             auto* raw = element.get();
 
             if (b.stack.empty())
-            {
                 b.root = std::move (element);
-            }
             else
-            {
-                b.stack.back()->addChildElement (element.release());
-            }
+                b.stack.back().children.push_back (std::move (element));
 
-            b.stack.push_back (raw);
+            b.stack.push_back ({ raw, {} });
         }
 
         static void XMLCALL endElement (void* userData, const XML_Char*)
@@ -104,6 +120,7 @@ namespace
                 return;
 
             b.flushText();
+            b.stack.back().attachChildren();
             b.stack.pop_back();
         }
 
@@ -131,6 +148,24 @@ namespace
             return XML_STATUS_ERROR;
         }
 
+        /** Each distinct element or attribute name is checked once. Their number
+            is limited: JUCE keeps every attribute and value-tree name in one
+            process-wide sorted pool (a new name costs time in proportion to the
+            pool), and an element's attributes are a list searched on every
+            addition; expat refuses repeated attributes, so no element has more
+            attributes than the document has names. */
+        bool acceptName (const XML_Char* name)
+        {
+            if (names.count (name) != 0)
+                return true;
+
+            if ((int) names.size() >= maxNames || ! isPortableName (juce::String::fromUTF8 (name)))
+                return false;
+
+            names.insert (name);
+            return true;
+        }
+
         /** Text between tags: kept as a text element unless it is only
             whitespace, which is what JUCE's own parser does by default. */
         void flushText()
@@ -144,16 +179,21 @@ namespace
             });
 
             if (! onlyWhitespace && ! stack.empty())
-                stack.back()->addTextElement (juce::String::fromUTF8 (text.data(), (int) text.size()));
+                stack.back().children.emplace_back (juce::XmlElement::createTextElement (
+                    juce::String::fromUTF8 (text.data(), (int) text.size())));
 
             text.clear();
         }
 
         XML_Parser parser;
         const int maxDepth;
+        const int maxNames;
+        const int maxElements;
+        int elements = 0;
+        std::unordered_set<std::string> names;
         bool refused = false;
         std::unique_ptr<juce::XmlElement> root;
-        std::vector<juce::XmlElement*> stack;
+        std::vector<OpenElement> stack;
         std::string text;
     };
 
@@ -175,7 +215,7 @@ std::unique_ptr<juce::XmlElement> XmlGate::parse (const void* data, size_t numBy
     if (parser == nullptr)
         return {};
 
-    TreeBuilder builder (parser.get(), maxDepth);
+    TreeBuilder builder (parser.get(), *this);
 
     if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) numBytes, XML_TRUE) != XML_STATUS_OK)
         return {};

@@ -10,19 +10,31 @@ namespace hlvnlib
 
     The text is parsed by expat, a hardened and fuzzed parser, and refused when it
     is not well-formed (duplicate attributes, invalid UTF-8, unbalanced tags...),
-    when it declares a DOCTYPE or entities, when it nests deeper than `maxDepth`
-    or is longer than `maxBytes`, or when it uses a name outside what JUCE's own
-    reader reads back (ASCII letters, digits and "_-:."). Processing instructions and comments are dropped; text that is not
-    only whitespace becomes text elements, as JUCE's own parser would make them. */
+    when it declares a DOCTYPE or entities, when it nests deeper than `maxDepth`,
+    is longer than `maxBytes`, holds more than `maxElements` elements or uses
+    more than `maxNames` distinct element and attribute names, or when it uses a name outside what JUCE's own reader reads
+    back (ASCII letters, digits and "_-:."). Processing instructions and comments
+    are dropped; text that is not only whitespace becomes text elements, as
+    JUCE's own parser would make them.
+
+    The tree is built in time proportional to the document's length, whatever
+    its shape, so the limits bound the time a document can take. Each kind of
+    document has its own byte limit, set by its reader. */
 struct XmlGate
 {
     /** Deepest element nesting accepted (real documents have three levels). */
     static constexpr int defaultMaxDepth = 64;
-    /** Longest document accepted (real ones are a few kB). */
-    static constexpr size_t defaultMaxBytes = 8 * 1024 * 1024;
+    /** Most distinct element and attribute names accepted (real documents use
+        a few dozen). */
+    static constexpr int defaultMaxNames = 256;
 
+    size_t maxBytes;
     int maxDepth = defaultMaxDepth;
-    size_t maxBytes = defaultMaxBytes;
+    int maxNames = defaultMaxNames;
+    /** Most elements accepted (no limit unless a reader sets one). */
+    int maxElements = std::numeric_limits<int>::max();
+
+    explicit XmlGate (size_t maxDocumentBytes) : maxBytes (maxDocumentBytes) {}
 
     /** The document's root element, or null if the text is refused. */
     std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes) const;

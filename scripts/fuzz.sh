@@ -2,13 +2,16 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # for every reader of outside documents, runs the suites that read such documents
 # under the same sanitizers, then fuzzes each target for a bounded time.
-# Fails on any crash, hang (an input running longer than 10 s), sanitizer report
+# Fails on any crash, hang (an input running longer than its time-out), sanitizer report
 # or broken invariant; libFuzzer leaves the input in build-fuzz/artifacts/.
 #
 # usage: scripts/fuzz.sh [SECONDS_PER_TARGET]        (default 30)
 #   VORLANE_FUZZ_BUILD_DIR   build folder (default build-fuzz)
 #   VORLANE_FUZZ_SKIP_TESTS=1  fuzz only
 # A long run, e.g. four hours per target:   scripts/fuzz.sh 14400
+#   Runs of 600 s or more per target are long runs: inputs grow up to each reader's
+#   size limit and an input taking longer than 2 s is a finding (slowness counts);
+#   shorter runs (CI) keep inputs to 64 kB and the 10 s time-out.
 # The corpus grows in BUILD/corpus/<target>; the seeds are tests/fuzz/corpus/<target>.
 #   VORLANE_FUZZ_SEED        libFuzzer's random seed (default 1, so a CI run repeats
 #                            the same search; 0 picks a new one for exploratory runs)
@@ -44,16 +47,24 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/artifacts"
 
-for name in statedocument:state presetfile:preset mapfile:map preferences:preferences; do
+# target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
+# hlvnlib/CCMapper.h).
+for name in statedocument:state:262144 presetfile:preset:16384 mapfile:map:65536 preferences:preferences:65536; do
     target="${name%%:*}"
-    seeds="tests/fuzz/corpus/${name##*:}"
-    corpus="$build/corpus/${name##*:}"
+    rest="${name#*:}"
+    seeds="tests/fuzz/corpus/${rest%%:*}"
+    corpus="$build/corpus/${rest%%:*}"
+    if [ "$seconds" -ge 600 ]; then
+        limits=(-timeout=2 -max_len="${rest##*:}")
+    else
+        limits=(-timeout=10 -max_len=65536)
+    fi
     mkdir -p "$corpus"
     log="$build/fuzz-$target.log"
     echo "== fuzzing $target for $seconds s"
     if ! HOME="$home" XDG_CONFIG_HOME="$home/.config" \
         "$build/fuzz/vorlane-fuzz-$target" "$corpus" "$seeds" \
-        -max_total_time="$seconds" -seed="${VORLANE_FUZZ_SEED:-1}" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -max_total_time="$seconds" -seed="${VORLANE_FUZZ_SEED:-1}" "${limits[@]}" -rss_limit_mb=4096 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 > "$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz: $target FAILED; the input is in $build/artifacts/" >&2

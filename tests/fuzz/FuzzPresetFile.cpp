@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     vorlane::fuzz::requireSavedStateMatchesPlayed (p);
 
     // The audio thread's reader: small files only.
-    if (auto xml = vorlane::readXmlFile (file, vorlane::presets::maxAudioThreadDocumentBytes))
+    if (auto xml = vorlane::readProgramChangeFile (file))
     {
         auto document = juce::ValueTree::fromXml (*xml);
         vorlane::prepareDocument (document, p.getTreeState());

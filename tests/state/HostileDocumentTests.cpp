@@ -6,6 +6,7 @@
 #include "StateTestSupport.h"
 
 #include "hlvnlib/CCMapperUIManager.h"
+#include "hlvnlib/XmlGate.h"
 
 #include <string>
 
@@ -29,6 +30,14 @@ std::string repeated (const std::string& piece, int times)
     return s;
 }
 
+std::string manyAttributes (int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += " a" + std::to_string (i) + "=\"\"";
+    return s;
+}
+
 std::vector<HostileDocument> hostileDocuments()
 {
     return {
@@ -49,6 +58,11 @@ std::vector<HostileDocument> hostileDocuments()
         // Names XML allows but JUCE's reader does not: kept, the next save could not be read back.
         { "attribute named with a middle dot", "<Vorlane a\xc2\xb7=\"1\"><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
         { "element named with a Latin letter", "<Vorlane><\xc3\x80/><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
+        // Well-formed, but past the limits that bound the time a document may take.
+        { "over every size limit", "<Vorlane><!--" + std::string (vorlane::documentLimits::stateBytes, 'x')
+                                       + "--><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
+        { "more distinct names than allowed", "<Vorlane" + manyAttributes (hlvnlib::XmlGate::defaultMaxNames)
+                                                  + "><PARAM id=\"drive\" value=\"80\"/></Vorlane>" },
     };
 }
 
@@ -224,23 +238,29 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
 
 TEST_F (HostileDocuments, LargeProgramFilesAreNotReadOnTheAudioThread)
 {
-    // A valid preset padded to 100 kB: the audio thread refuses it (a real
-    // preset is about 2 kB), the message thread still loads it.
-    auto text = presetXml ({ { "drive", 77 } }).toStdString();
-    text.insert (text.find ("<PARAM"), "<!-- " + std::string (100 * 1024, 'x') + " -->");
-    writeRaw (programFolder().getChildFile ("1 Big.vnpr"), text);
+    // Valid presets past the audio thread's limits (a real preset is under
+    // 2 kB with 22 elements): the audio thread refuses them, the message
+    // thread still loads them.
+    const auto valid = presetXml ({ { "drive", 77 } }).toStdString();
+    const auto at = valid.find ("<PARAM");
 
-    VorlaneAudioProcessor p;
-    p.prepareToPlay (48000.0, 512);
-    giveItAState (p);
+    for (const auto& padding : { "<!-- " + std::string (100 * 1024, 'x') + " -->", repeated ("<a/>", 200) })
+    {
+        SCOPED_TRACE (padding.size());
+        writeRaw (programFolder().getChildFile ("1 Big.vnpr"), std::string (valid).insert (at, padding));
 
-    runBlock (p, midi ({ juce::MidiMessage::programChange (1, 0) }));
-    EXPECT_EQ (plain (p, "drive"), 12.0f);
+        VorlaneAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        giveItAState (p);
 
-    p.pendingProgram = 0;
-    p.programChangePending = true;
-    p.pollPendingProgramChange();
-    EXPECT_EQ (plain (p, "drive"), 77.0f);
+        runBlock (p, midi ({ juce::MidiMessage::programChange (1, 0) }));
+        EXPECT_EQ (plain (p, "drive"), 12.0f);
+
+        p.pendingProgram = 0;
+        p.programChangePending = true;
+        p.pollPendingProgramChange();
+        EXPECT_EQ (plain (p, "drive"), 77.0f);
+    }
 }
 
 } // namespace

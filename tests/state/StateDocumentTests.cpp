@@ -284,8 +284,9 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
         float drive; // expected afterwards; the processor starts at 12
     };
 
+    // Near the size limit of a host state once written out with indentation.
     juce::String huge ("<Vorlane Extended_Sync=\"1\">");
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; huge.length() < (int) vorlane::documentLimits::stateBytes * 3 / 4; ++i)
         huge << "<junk n=\"" << i << "\"/>";
     huge << "<PARAM id=\"drive\" value=\"33\"/></Vorlane>";
 
