@@ -50,12 +50,12 @@ TEST_F (DocumentCost, EveryReaderIsLinearInEveryShape)
 
     for (const auto& reader : readers)
     {
-        for (const auto& [shape, shapeName] : documentShapes())
+        for (const auto& named : documentShapes())
         {
-            SCOPED_TRACE (std::string (reader.name) + ", " + shapeName);
+            SCOPED_TRACE (std::string (reader.name) + ", " + named.name);
 
             const auto make = [&] (size_t bytes)
-            { return worstShapeDocument (shape, bytes, reader.root, reader.entry, reader.parent, reader.elementLimit); };
+            { return worstShapeDocument (named.shape, bytes, reader.root, reader.entry, reader.parent, reader.elementLimit); };
             const auto small = make (reader.limit / 4), large = make (reader.limit);
 
             // The documents are accepted: the readers do their whole work.
