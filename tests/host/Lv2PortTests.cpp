@@ -136,6 +136,8 @@ TEST_F (Lv2Ports, EverySequencePlaysWhatTheRuleSays)
           cutoff, 500, 500 },
         { "reload: own change the host never knew (MIDI with the editor closed)",
           { ownChange (cutoff80), reload }, cutoff, 80, NAN },
+        { "reload: own change over a value the host had set (MIDI with the editor closed)",
+          { hostSets (cutoff, 5000), ownChange (cutoff80), reload }, cutoff, 80, 5000 },
         { "reload: own change the host knew",
           { openEditor, ownChange (cutoff80), settleWrites, reload }, cutoff, 80, 80 },
         { "reload: the editor's write reached the port, no cycle before saving",
