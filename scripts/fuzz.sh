@@ -22,11 +22,14 @@ export CCACHE_BASEDIR="$PWD"
 t0=$SECONDS
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DVORLANE_SANITIZE=fuzz -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences)
+targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
+         vorlane-fuzz-lv2state)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     targets+=(vorlane-state-tests vorlane-state-alloc-tests)
 fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# The LV2 bundle's metadata is written at build time by running the (sanitized)
+# plug-in itself; leaks reported at its exit must not fail the build.
+ASAN_OPTIONS="detect_leaks=0" cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 echo "fuzz: build took $((SECONDS - t0)) s"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
@@ -44,7 +47,7 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/artifacts"
 
-for name in statedocument:state presetfile:preset mapfile:map preferences:preferences; do
+for name in statedocument:state presetfile:preset mapfile:map preferences:preferences lv2state:lv2state; do
     target="${name%%:*}"
     seeds="tests/fuzz/corpus/${name##*:}"
     corpus="$build/corpus/${name##*:}"
