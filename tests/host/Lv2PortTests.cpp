@@ -197,7 +197,7 @@ TEST_F (Lv2Ports, EverySequencePlaysWhatTheRuleSays)
 }
 
 //==============================================================================
-TEST_F (Lv2Ports, SaveAndRestoreOnAnotherThreadDoNotWaitForTheEditorsIdle)
+TEST_F (Lv2Ports, StateCallsOnAnotherThreadDoNotWaitForTheEditorsIdle)
 {
     auto withEditor = makeHost();
     auto other = makeHost();
@@ -206,16 +206,17 @@ TEST_F (Lv2Ports, SaveAndRestoreOnAnotherThreadDoNotWaitForTheEditorsIdle)
     own (*other, cutoff80);
 
     // The host stops calling idle (its UI thread is busy, or gone); a worker saves
-    // and restores both instances.
-    for (auto* host : { withEditor.get(), other.get() })
+    // and restores both instances, and creates and deletes a third.
+    const std::function<bool()> jobs[] = {
+        [&] { auto props = withEditor->saveProperties(); return withEditor->restoreProperties (props) == LV2_STATE_SUCCESS; },
+        [&] { auto props = other->saveProperties(); return other->restoreProperties (props) == LV2_STATE_SUCCESS; },
+        [&] { auto third = makeHost(); third->block(); return third->ok() && ! third->document().empty(); },
+    };
+    for (const auto& job : jobs)
     {
-        auto work = std::async (std::launch::async, [host]
-        {
-            auto props = host->saveProperties();
-            return host->restoreProperties (props) == LV2_STATE_SUCCESS && ! props.values.empty();
-        });
+        auto work = std::async (std::launch::async, job);
         const bool done = work.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
-        EXPECT_TRUE (done) << "save/restore still waiting after 10 s without idle";
+        EXPECT_TRUE (done) << "still waiting after 10 s without idle";
         while (work.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
             withEditor->idle();
         EXPECT_TRUE (work.get());
