@@ -4,7 +4,8 @@
 // Input: a list of properties, each [key][type][length: 2 bytes, little-endian][bytes].
 // key: 0 the state string, 1 the program, 2 the port-value record, else an unknown key.
 // type: 0 atom:String, 1 atom:Int, 2 atom:Vector, 3 atom:Chunk, 4 atom:Float,
-//       5 the bytes as a state block (framed XML) in JUCE's base64, as an atom:String;
+//       5 the bytes as a state block (framed XML) in JUCE's base64, as an atom:String,
+//       6 the bytes as the body of an atom:Vector of atom:Float;
 //       any other value is used as the type's URID itself.
 #include "../host/Lv2State.h"
 
@@ -91,7 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         at += 4 + length;
 
         if (typeSelector == 5)
+        {
             props.values[key] = { toJuceBase64 (blockOf (bytes)) + '\0', types[0], 0 };
+        }
+        else if (typeSelector == 6)
+        {
+            const LV2_Atom_Vector_Body header { (uint32_t) sizeof (float), types[4] };
+            props.values[key] = { std::string (reinterpret_cast<const char*> (&header), sizeof (header)) + bytes, types[2], 0 };
+        }
         else
             props.values[key] = { bytes, typeSelector < 5 ? types[typeSelector] : (LV2_URID) typeSelector, 0 };
     }
@@ -106,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (it == saved.values.end())
         fail ("no state string saved");
     const auto xml = documentOf (fromJuceBase64 (it->second.bytes.c_str()));
-    if (xml.find ("<PARAM") == std::string::npos || xml.find ("=\"nan") != std::string::npos || xml.find ("inf\"") != std::string::npos)
+    if (xml.find ("<PARAM") == std::string::npos || xml.find ("value=\"nan") != std::string::npos
+        || xml.find ("value=\"inf") != std::string::npos || xml.find ("value=\"-inf") != std::string::npos)
         fail ("a saved parameter is not a number");
     return 0;
 }

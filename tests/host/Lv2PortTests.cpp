@@ -349,8 +349,8 @@ TEST_F (Lv2Ports, DamagedSessionValuesAndMessagesAreHarmless)
 
         const auto xml = host->document();
         ASSERT_FALSE (xml.empty());
-        EXPECT_EQ (xml.find ("=\"nan"), std::string::npos) << xml;
-        EXPECT_EQ (xml.find ("inf\""), std::string::npos) << xml;
+        for (const char* notANumber : { "value=\"nan", "value=\"inf", "value=\"-inf" })
+            EXPECT_EQ (xml.find (notANumber), std::string::npos) << xml;
         EXPECT_EQ (host->plays (cutoff), 500.0f) << "the state kept (the port unchanged)";
     }
 
