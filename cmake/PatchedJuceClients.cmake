@@ -14,9 +14,15 @@
 #    patch property, so hosts that keep no values for properties (Ardour) show,
 #    store and automate the real values; a port's default is the value the
 #    parameter holds when the plug-in is created;
-#  - a port's value is applied only when the host changes it, and the
-#    plug-in's own changes reach the host through its editor (the UI's port
-#    write), so the host's controls follow presets, MIDI and the editor;
+#  - a port's value is applied exactly when the host changed it since the
+#    plug-in last saw it; the plug-in's own changes reach the host through its
+#    editor (the UI's port write), each write recognised once when it comes back;
+#    the port values the plug-in last saw are saved with its state, so a reload
+#    plays what played when the session was saved;
+#  - save and restore never wait for the host's idle calls (one lock for the UI
+#    callbacks and the state calls, which stand in for the message thread);
+#  - every value read from a session is checked before use, no exception leaves
+#    a C callback, and no port or patch:Set value makes a parameter non-finite;
 #  - the manifest is written with a home folder of its own, so it does not
 #    depend on the files of whoever builds.
 

@@ -8,11 +8,17 @@
 #      copied to the second track.
 #   3. Cutoff, Drive, Dry/Wet and the LFO's depth are set through the host on
 #      both plug-ins; the session is saved and closed.
-#   4. A second Ardour process reopens the session and reads every value back
-#      through the host (LV2 in plain units, VST3 normalised), then bounces the
-#      region through each plug-in (Track:bounce_range; Ardour's own export tool
-#      is not used, it can hang at teardown).
-#   5. The two bounces must agree (to -80 dB, see below), and differ from the
+#   4. MIDI learn: the LV2's saved state gets a binding of Cutoff to CC 74 (as
+#      if learned in its editor). A second Ardour process opens the session and
+#      sends CC 74 to the LV2 (its editor closed, so the host cannot know), sets
+#      the VST3's Cutoff to the same value through the host, saves and closes.
+#   5. A third Ardour process reopens the session and reads every value back
+#      through the host (LV2 in plain units, VST3 normalised; the LV2's Cutoff
+#      still the host's 2810), saves once more (the LV2 must still hold the
+#      learned cutoff), then bounces the region through each plug-in
+#      (Track:bounce_range; Ardour's own export tool is not used, it can hang at
+#      teardown): the LV2 must play the learned cutoff, as the VST3 does.
+#   6. The two bounces must agree (to -80 dB, see below), and differ from the
 #      dry region.
 #
 # The LV2 build shows each parameter as a control port: Ardour starts it from
@@ -140,6 +146,10 @@ settings = {
     { "Cutoff Mod Depth", 0, 0 },
 }
 
+-- The MIDI-learned change: CC 74 at this value moves the LV2's Cutoff (editor
+-- closed); the VST3's Cutoff is set through the host to the same normalised value.
+learned_cc_value = 100
+
 function near (a, b, tolerance) return a ~= nil and math.abs (a - b) <= tolerance end
 
 function check_lv2_values (controls, expected, when)
@@ -172,6 +182,8 @@ local function new_track (name)
     return tracks:front ()
 end
 local lv2, vst3 = new_track ("LV2"), new_track ("VST3")
+-- A MIDI input on the LV2's track, so that its plug-in gets MIDI (the learned controller).
+assert (lv2:input ():add_port ("", nil, ARDOUR.DataType ("midi")) == 0, "cannot add a MIDI input")
 
 local function insert (track, id, kind)
     local plugin = ARDOUR.LuaAPI.new_plugin (Session, id, kind, "")
@@ -216,6 +228,33 @@ close_session ()
 finish ()
 EOF
 
+cat > "$WORK/learn.lua" <<'EOF'
+dofile (arg[1] .. "/common.lua")
+start_engine ()
+load_session (arg[1] .. "/session", "vorlane")
+settle ()
+
+local lv2, vst3 = track_named ("LV2"), track_named ("VST3")
+local insert = lv2:nth_plugin (0):to_plugininsert ()
+local parser = ARDOUR.RawMidiParser ()
+for _, byte in ipairs ({ 0xb0, 74, learned_cc_value }) do
+    if parser:process_byte (byte) then
+        check (insert:write_immediate_event (Evoral.EventType.MIDI_EVENT, parser:buffer_size (), parser:midi_buffer ()),
+               "CC 74 sent to the LV2")
+    end
+end
+host_controls (vst3)["Cutoff"]:set_value (learned_cc_value / 127, PBD.GroupControlDisposition.NoGroup)
+settle ()
+
+-- The host was not told (no editor open): its control keeps its value.
+local got = host_controls (lv2)["Cutoff"]:get_value ()
+check (near (got, 2810, 1e-3), string.format ("LV2 after the MIDI change: the host's Cutoff reads %s, expected 2810", tostring (got)))
+
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+finish ()
+EOF
+
 cat > "$WORK/reopen.lua" <<'EOF'
 dofile (arg[1] .. "/common.lua")
 start_engine ()
@@ -233,9 +272,13 @@ local vst3Controls = host_controls (vst3)
 for _, s in ipairs (settings) do
     local c = vst3Controls[s[1]]
     local got = c and c:get_value ()
-    check (near (got, s[3], 1e-4),
-           string.format ("VST3 after reopening: %s reads %s, expected %.6f", s[1], tostring (got), s[3]))
+    local want = s[1] == "Cutoff" and learned_cc_value / 127 or s[3]
+    check (near (got, want, 1e-4),
+           string.format ("VST3 after reopening: %s reads %s, expected %.6f", s[1], tostring (got), want))
 end
+
+-- What the LV2 holds now is checked in its saved state (outside).
+Session:save_state ("", false, false, false, false, false)
 
 -- The region bounced through each plug-in; the files are compared outside.
 local region = first_region (lv2)
@@ -269,11 +312,63 @@ run_lua () {
     fi
 }
 
+# The LV2's newest saved state in the session (Ardour writes a folder per save):
+# "cutoff" prints the plug-in's Cutoff, "learn" binds Cutoff to CC 74 in it.
+lv2_state () {
+    python3 - "$1" "$(ls -d "$WORK"/session/plugins/*/state* | sort -V | tail -n 1)/state.ttl" <<'PY'
+import re, struct, sys
+alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+def decode(text):
+    size, chars = text.split(".", 1)
+    out, acc, bits = bytearray(), 0, 0
+    for c in chars:
+        acc |= alphabet.index(c) << bits
+        bits += 6
+        while bits >= 8 and len(out) < int(size):
+            out.append(acc & 0xff); acc >>= 8; bits -= 8
+    return bytes(out)
+def encode(data):
+    out, acc, bits = str(len(data)) + ".", 0, 0
+    for b in data:
+        acc |= b << bits
+        bits += 8
+        while bits >= 6:
+            out += alphabet[acc & 63]; acc >>= 6; bits -= 6
+    return out + (alphabet[acc & 63] if bits else "")
+ttl = open(sys.argv[2]).read()
+match = re.search(r':StateString> "([^"]+)"', ttl)
+xml = decode(match.group(1))[8:-1].decode()
+if sys.argv[1] == "cutoff":
+    print(re.search(r'id="filter_cutoff" value="([^"]+)"', xml).group(1))
+else:
+    xml = re.sub(r'<Vorlane_MIDI_MAP\s*/>|<Vorlane_MIDI_MAP>', '<Vorlane_MIDI_MAP><filter_cutoff cc="74"/>', xml, count=1)
+    xml = xml.replace('<Vorlane_MIDI_MAP><filter_cutoff cc="74"/><Preset', '<Vorlane_MIDI_MAP><filter_cutoff cc="74"/></Vorlane_MIDI_MAP><Preset')
+    data = xml.encode()
+    block = b"VC2!" + struct.pack("<I", len(data) + 1) + data + b"\0"
+    open(sys.argv[2], "w").write(ttl[:match.start(1)] + encode(block) + ttl[match.end(1):])
+PY
+}
+
 started=$SECONDS
 echo "== Ardour: new session, insert, record, set, save"
 run_lua create.lua
-echo "== Ardour: reopen, read back, bounce"
+echo "== Ardour: MIDI-learned change with the editor closed, save"
+lv2_state learn
+run_lua learn.lua
+learned="$(lv2_state cutoff)"
+echo "== Ardour: reopen, read back, save, bounce"
 run_lua reopen.lua
+reopened="$(lv2_state cutoff)"
+# CC value v is the normalised value v/127: Cutoff's range 80-11000 Hz, skewed 0.5, whole Hz.
+expected="$(python3 -c 'print(float(round(80 + 10920 * (100 / 127) ** 2)))')"
+for pair in "after the MIDI change:$learned" "after reopening:$reopened"; do
+    if [ "${pair#*:}" = "$expected" ]; then
+        echo "ok    LV2 ${pair%%:*}: the plug-in holds the learned Cutoff, ${pair#*:} Hz"
+    else
+        echo "FAIL  LV2 ${pair%%:*}: the plug-in holds Cutoff ${pair#*:} Hz, expected the learned $expected"
+        status=1
+    fi
+done
 
 echo "== The bounces"
 audio="$(echo "$WORK"/session/interchange/*/audiofiles)"

@@ -25,11 +25,14 @@ export CCACHE_BASEDIR="$PWD"
 t0=$SECONDS
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DVORLANE_SANITIZE=fuzz -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences)
+targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
+         vorlane-fuzz-lv2state)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     targets+=(vorlane-state-tests vorlane-state-alloc-tests)
 fi
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+# The LV2 bundle's metadata is written at build time by running the (sanitized)
+# plug-in itself; leaks reported at its exit must not fail the build.
+ASAN_OPTIONS="detect_leaks=0" cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 echo "fuzz: build took $((SECONDS - t0)) s"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
@@ -48,8 +51,9 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/artifacts"
 
 # target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
-# hlvnlib/CCMapper.h).
-for name in statedocument:state:262144 presetfile:preset:16384 mapfile:map:65536 preferences:preferences:65536; do
+# hlvnlib/CCMapper.h; an LV2 session holds the state document in base64).
+for name in statedocument:state:262144 presetfile:preset:16384 mapfile:map:65536 preferences:preferences:65536 \
+            lv2state:lv2state:524288; do
     target="${name%%:*}"
     rest="${name#*:}"
     seeds="tests/fuzz/corpus/${rest%%:*}"

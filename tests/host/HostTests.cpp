@@ -408,6 +408,46 @@ TEST_F (HostedLv2, ARestoredStateReachesTheHost)
     EXPECT_LT (worstDifference (renderDemo (*reopened, 0.25), renderDemo (*vst3, 0.25)), 1e-6f);
 }
 
+TEST_F (HostedLv2, AReopenedSessionPlaysWhatPlayedWhenItWasSaved)
+{
+    // The host sets Cutoff; then a MIDI program change (editor closed) moves it
+    // inside the plug-in, which the host never shows. JUCE's LV2 hosting saves
+    // its port values with the plug-in's state, as a DAW's session does.
+    const auto folder = presetsFolder().getChildFile ("MIDI");
+    ASSERT_TRUE (folder.createDirectory());
+    const struct Program
+    {
+        juce::File file;
+        ~Program() { file.deleteFile(); }
+    } program { folder.getChildFile ("000 lv2 reload.vnpr") };
+    ASSERT_TRUE (program.file.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Vorlane Extended_Sync="1"><PARAM id="filter_cutoff" value="700"/></Vorlane>)"));
+
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_cutoff", 5000.0f));
+    processOneBlock (*plugin);
+    juce::AudioBuffer<float> block (2, plugin->getBlockSize());
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::programChange (1, 0), 0);
+    plugin->processBlock (block, midi);
+    processOneBlock (*plugin);
+    EXPECT_FLOAT_EQ (hostValue (*plugin, "filter_cutoff"), 5000.0f);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto reopened = loadLv2();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    // What plays is what played: the VST3 at the program's cutoff.
+    auto vst3 = load (48000.0, 256);
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_TRUE (vorlane::host::setParameterPlain (*vst3, "filter_cutoff", 700.0f));
+    EXPECT_LT (worstDifference (renderDemo (*reopened, 0.25), renderDemo (*vst3, 0.25)), 1e-6f);
+}
+
 /** A host's transport rolling at 90 BPM. With onlyAtStart it gives its
     position for the first block only, as an LV2 host that sends the position
     only when it changes (Ardour). */
