@@ -9,7 +9,8 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager),
-      parameterIDs (vorlane::parameterIdList())
+      parameterIDs (vorlane::parameterIdList()),
+      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false))
 {
     createPresetFolders();
 
@@ -99,6 +100,11 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         qualityFade.jump (factor);
     }
     updateLatency();
+    padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
+
+    // Processing is stopped: the bypass switch takes effect at once.
+    bypassFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * bypassFadeSeconds));
+    bypassPosition = bypassParameter->get() ? bypassFadeLength : 0;
 
     for (auto& silent : silentChannels)
         silent.assign ((size_t) maxBlockSize, 0.0f);
@@ -142,9 +148,17 @@ void VorlaneAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
         updateLatency();
 }
 
+int VorlaneAudioProcessor::reportedLatency() const noexcept
+{
+    const int playback = playbackQuality.load (std::memory_order_relaxed);
+    const int render = renderQuality.load (std::memory_order_relaxed);
+    return juce::jmax (vorlane::oversampling::latencySamples (playback),
+                       vorlane::oversampling::latencySamples (render == sameAsPlayback ? playback : render));
+}
+
 void VorlaneAudioProcessor::updateLatency()
 {
-    const int latency = vorlane::oversampling::latencySamples (getEffectiveQuality());
+    const int latency = reportedLatency();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
@@ -347,10 +361,60 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     output.finish();
 
+    // The bypass mix on the aligned dry signal, then the pad to the reported
+    // latency (both delay the dry signal to it exactly).
+    applyBypass (left, right, channels, n);
+
+    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    if (! padFade.running() && pad != padFade.to)
+        padFade.start (pad);
+    float* outs[] = { left, right };
+    for (int c = 0; c < channels; ++c)
+        latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
+
     qualityFade.advance (n);
+    padFade.advance (n);
 
     if (wholeBlock)
         outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+void VorlaneAudioProcessor::applyBypass (float* left, float* right, int channels, int n) noexcept
+{
+    const int target = bypassParameter->get() ? bypassFadeLength : 0;
+    if (bypassPosition == 0 && target == 0)
+        return;
+
+    float* outs[] = { left, right };
+
+    if (bypassPosition == target)
+    {
+        // Fully bypassed: the dry signal, delayed as the mix delays it.
+        for (int c = 0; c < channels; ++c)
+            std::copy_n (dryBuffer.getReadPointer (c), n, outs[c]);
+        return;
+    }
+
+    // A linear crossfade between the processed and the bypassed signal; a
+    // switch during the fade turns it round from where it is.
+    const int direction = target > bypassPosition ? 1 : -1;
+    const float scale = 1.0f / (float) bypassFadeLength;
+    int position = bypassPosition;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (position != target)
+            position += direction;
+        const float g = (float) position * scale;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float wet = outs[c][i];
+            outs[c][i] = position == bypassFadeLength ? dryBuffer.getSample (c, i) : wet + (dryBuffer.getSample (c, i) - wet) * g;
+        }
+    }
+
+    bypassPosition = position;
 }
 
 //==============================================================================

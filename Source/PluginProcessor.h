@@ -74,6 +74,13 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
+    /** The host's bypass switch (the VST3 bypass parameter, the LV2 enabled
+        port). Not one of the 21 parameters: it is not in presets or the state
+        document. While bypassed the output is the input delayed by the
+        reported latency; switching crosses over in bypassFadeSeconds. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
+    static constexpr double bypassFadeSeconds = 0.015;
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -180,6 +187,10 @@ private:
 
     void readBlockSettings() noexcept;
     void updateLatency();
+    /** Latency reported to the host: that of the slower of the two quality
+        settings, whichever is in use, so it holds when the host renders. */
+    int reportedLatency() const noexcept;
+    void applyBypass (float* left, float* right, int channels, int n) noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     float readParameter (int index) const noexcept;
 
@@ -222,6 +233,15 @@ private:
     std::atomic<int> renderQuality { sameAsPlayback };
     vorlane::oversampling::FactorFade qualityFade;
     std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
+    // The whole output delayed by what the factor in use lacks of the
+    // reported latency; the fade's from/to are those pads in samples.
+    std::array<vorlane::AlignmentDelay, channelCount> latencyPads;
+    vorlane::oversampling::FactorFade padFade { 0, 0, 0 };
+
+    // Bypass crossfade: 0 processed .. bypassFadeLength bypassed.
+    std::unique_ptr<juce::AudioParameterBool> bypassParameter;
+    int bypassPosition = 0;
+    int bypassFadeLength = 662;
     std::array<vorlane::DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels

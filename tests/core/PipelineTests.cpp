@@ -353,6 +353,8 @@ TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
 
 TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
 {
+    // The latency is that of the slower setting in both modes, so a host
+    // that reads it before an export compensates the right amount.
     Prepared p (48000.0, 256);
     auto& processor = p.processor;
     EXPECT_EQ (processor.getPlaybackQuality(), 2);
@@ -363,7 +365,7 @@ TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
     processor.setPlaybackQuality (3);  // not a factor: ignored
     processor.setRenderQuality (-1);
     EXPECT_EQ (processor.getEffectiveQuality(), 4);
-    EXPECT_EQ (processor.getLatencySamples(), 3);
+    EXPECT_EQ (processor.getLatencySamples(), 4);
 
     processor.setNonRealtime (true);
     processor.prepareToPlay (48000.0, 256);
@@ -377,6 +379,9 @@ TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
     processor.setNonRealtime (false);
     processor.setPlaybackQuality (2);
     EXPECT_EQ (processor.getLatencySamples(), 0);
+    processor.setRenderQuality (8);
+    EXPECT_EQ (processor.getEffectiveQuality(), 2);
+    EXPECT_EQ (processor.getLatencySamples(), 4);
 }
 
 } // namespace

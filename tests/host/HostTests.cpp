@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "PluginHost.h"
+#include "Hosted.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -37,13 +37,7 @@ void processOneBlock (juce::AudioPluginInstance& plugin)
     plugin.processBlock (block, midi);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
-{
-    juce::String error;
-    auto instance = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, rate, block, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
+using vorlane::hosted::load;
 
 TEST (HostedVst3, IdentityAsTheHostSeesIt)
 {
@@ -249,23 +243,8 @@ TEST (HostedVst3, StateRestoreMakesNoEditsOfItsOwn)
 namespace
 {
 
-juce::String lv2Uri() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {}); }
-
-std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int block = 256)
-{
-    const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
-    bundle.getParentDirectory().createDirectory();
-    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (VORLANE_LV2_BUNDLE))
-    {
-        bundle.deleteFile();
-        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
-    }
-
-    juce::String error;
-    auto instance = vorlane::host::loadPlugin (lv2Uri(), rate, block, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
+using vorlane::hosted::lv2Uri;
+using vorlane::hosted::loadLv2;
 
 /** The presets folder the plug-in reads in this test's home. */
 juce::File presetsFolder()

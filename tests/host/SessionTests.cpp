@@ -1,0 +1,267 @@
+// How the plug-in behaves in a host's session: the host's bypass switch, the
+// latency it compensates (in real time and while it renders offline) and the
+// tail it waits for. Through the built VST3 and LV2, as a host loads them.
+#include "Hosted.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+using vorlane::hosted::load;
+using vorlane::hosted::loadLv2;
+using vorlane::hosted::lv2Uri;
+
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+/** Latency a QUALITY factor adds: 0 at 2x, 3 at 4x, 4 at 8x and 16x. */
+int latencyOf (int factor) { return factor >= 8 ? 4 : factor >= 4 ? 3 : 0; }
+
+/** Lets the host take in what the plug-in announced (a latency change). */
+void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+/** Restores the plug-in's document with the two quality settings, as a
+    project saved with them would (render 0: the same as playback). */
+void setQuality (juce::AudioPluginInstance& plugin, int playback, int render)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto document = vorlane::host::pluginDocumentIn (state);
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("Quality_Playback", playback);
+    document->setAttribute ("Quality_Render", render);
+    const auto edited = vorlane::host::vst3HostStateFor (*document);
+    plugin.setStateInformation (edited.getData(), (int) edited.getSize());
+    settle();
+}
+
+/** Renders the input in host blocks; beforeBlock (block index) runs before each. */
+juce::AudioBuffer<float> renderWith (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                     const std::function<void (int)>& beforeBlock = {})
+{
+    juce::AudioBuffer<float> out (2, input.getNumSamples()), buffer (2, block);
+    juce::MidiBuffer midi;
+    for (int start = 0, k = 0; start < input.getNumSamples(); start += block, ++k)
+    {
+        const int len = juce::jmin (block, input.getNumSamples() - start);
+        buffer.setSize (2, len, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, start, len);
+        if (beforeBlock)
+            beforeBlock (k);
+        plugin.processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.copyFrom (c, start, buffer, c, 0, len);
+    }
+    return out;
+}
+
+juce::AudioBuffer<float> sine (double freq, float amp, double seconds)
+{
+    juce::AudioBuffer<float> b (2, (int) (seconds * rate));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (c, i, amp * (float) std::sin (2.0 * juce::MathConstants<double>::pi * freq * i / rate));
+    return b;
+}
+
+/** Drive and a resonant low-pass: a bypass switch is heard against it. */
+void setAudibleSound (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& [id, value] : { std::pair { "filter_cutoff", 700.0f }, { "filter_resonance", 60.0f },
+                                     { "drive", 60.0f }, { "shape", 30.0f } })
+        ASSERT_TRUE (vorlane::host::setParameterPlain (plugin, id, value)) << id;
+}
+
+void setBypass (juce::AudioPluginInstance& plugin, bool bypassed)
+{
+    auto* bypass = plugin.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+}
+
+//==============================================================================
+TEST (HostSession, BypassedOutputIsTheInputDelayedByTheReportedLatency)
+{
+    const auto input = vorlane::host::makeDemoSignal (rate, 0.5);
+
+    for (int factor : { 2, 4, 8, 16 })
+    {
+        auto plugin = load (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        setQuality (*plugin, factor, 0);
+        setAudibleSound (*plugin);
+        setBypass (*plugin, true);
+
+        const auto out = renderWith (*plugin, input);
+        const int latency = plugin->getLatencySamples();
+        EXPECT_EQ (latency, latencyOf (factor));
+
+        // Past the crossfade into bypass, every bit is the input's.
+        int mismatches = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 2 * block; i < out.getNumSamples(); ++i)
+                mismatches += out.getSample (c, i) != input.getSample (c, i - latency);
+        EXPECT_EQ (mismatches, 0) << factor << "x";
+    }
+}
+
+/** Largest sample-to-sample step of channel 0 in [from, to). */
+float largestStep (const juce::AudioBuffer<float>& b, int from, int to)
+{
+    float worst = 0.0f;
+    for (int i = juce::jmax (1, from); i < juce::jmin (to, b.getNumSamples()); ++i)
+        worst = std::max (worst, std::abs (b.getSample (0, i) - b.getSample (0, i - 1)));
+    return worst;
+}
+
+TEST (HostSession, BypassSwitchesWithoutAJumpInBothFormats)
+{
+    // A 110 Hz sine through drive and a resonant low-pass, bypassed at block
+    // 40 and back at block 80: around each switch no step is larger than the
+    // largest the signal makes elsewhere (an instant switch makes one of 4 to
+    // 8 times that; the crossfade's own slope adds well under 10 %).
+    std::vector<std::pair<const char*, std::unique_ptr<juce::AudioPluginInstance>>> plugins;
+    plugins.emplace_back ("VST3", load (rate, block));
+    if (lv2Uri().isNotEmpty())
+        plugins.emplace_back ("LV2", loadLv2 (rate, block));
+
+    for (auto& [format, plugin] : plugins)
+    {
+        ASSERT_NE (plugin, nullptr) << format;
+        setAudibleSound (*plugin);
+        const auto out = renderWith (*plugin, sine (110.0, 0.5f, 120 * block / rate), [&] (int k)
+        {
+            if (k == 40 || k == 80)
+                setBypass (*plugin, k == 40);
+        });
+
+        const int on = 40 * block, off = 80 * block, window = 2048;
+        const float elsewhere = std::max ({ largestStep (out, 10 * block, on - window),
+                                            largestStep (out, on + window, off - window),
+                                            largestStep (out, off + window, out.getNumSamples()) });
+        EXPECT_GT (elsewhere, 0.005f) << format;
+        EXPECT_LE (largestStep (out, on - window, on + window), 1.1f * elsewhere) << format << ": into bypass";
+        EXPECT_LE (largestStep (out, off - window, off + window), 1.1f * elsewhere) << format << ": out of bypass";
+
+        // Bypassed, the plain sine (the LV2 at 2x, no latency); processed, not.
+        EXPECT_EQ (out.getSample (0, 70 * block), sine (110.0, 0.5f, 71 * block / rate).getSample (0, 70 * block)) << format;
+    }
+}
+
+//==============================================================================
+/** Index of the largest magnitude of channel 0 in [from, to). */
+int peakIndex (const juce::AudioBuffer<float>& b, int from, int to)
+{
+    int best = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, best)))
+            best = i;
+    return best;
+}
+
+/** Delay of the dry path: an impulse at 0.4 s with the mix fully dry. */
+int measuredDryDelay (juce::AudioPluginInstance& plugin)
+{
+    EXPECT_TRUE (vorlane::host::setParameterPlain (plugin, "dry_wet", 0.0f));
+    juce::AudioBuffer<float> impulse (2, (int) (0.45 * rate));
+    impulse.clear();
+    const int at = (int) (0.4 * rate);
+    impulse.setSample (0, at, 0.5f);
+    impulse.setSample (1, at, 0.5f);
+    const auto out = renderWith (plugin, impulse);
+    return peakIndex (out, at - 16, at + 16) - at;
+}
+
+/** The fully wet output of a 200 Hz sine through the distortion at drive 0. */
+juce::AudioBuffer<float> wetSine (juce::AudioPluginInstance& plugin)
+{
+    EXPECT_TRUE (vorlane::host::setParameterPlain (plugin, "dry_wet", 100.0f));
+    return renderWith (plugin, sine (200.0, 0.25f, 0.45));
+}
+
+/** The whole-sample shift (within +-2 of guess) that lines out up with the
+    2x output best over the last 0.1 s. */
+int bestShift (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& standard, int guess)
+{
+    int best = guess;
+    float bestError = std::numeric_limits<float>::max();
+    for (int shift = guess - 2; shift <= guess + 2; ++shift)
+    {
+        float error = 0.0f;
+        for (int i = out.getNumSamples() - (int) (0.1 * rate); i < out.getNumSamples() - 8; ++i)
+            error = std::max (error, std::abs (out.getSample (0, i) - standard.getSample (0, i - shift)));
+        if (error < bestError)
+        {
+            bestError = error;
+            best = shift;
+        }
+    }
+    return best;
+}
+
+TEST (HostSession, LatencyHoldsWhenTheHostRendersOffline)
+{
+    // For every PLAYBACK / RENDER pair, playing and rendering offline: the
+    // latency reported is the same in both modes, it is the dry path's delay,
+    // and the wet path keeps its 2x alignment to it.
+    juce::AudioBuffer<float> standardWet;
+
+    for (int playback : { 2, 4, 8, 16 })
+    {
+        for (int render : { 0, 2, 4, 8, 16 })
+        {
+            auto plugin = load (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            setQuality (*plugin, playback, render);
+            ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "filter_active", 0.0f));
+            ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, "drive", 0.0f));
+            const int expected = std::max (latencyOf (playback), latencyOf (render == 0 ? playback : render));
+            const auto pair = juce::String (playback) + "x / " + (render == 0 ? juce::String ("same") : juce::String (render) + "x");
+
+            for (bool offline : { false, true })
+            {
+                const auto where = pair + (offline ? ", offline" : ", real time");
+                if (offline)
+                {
+                    plugin->releaseResources();
+                    plugin->setNonRealtime (true);
+                    plugin->prepareToPlay (rate, block);
+                    settle();
+                }
+
+                EXPECT_EQ (plugin->getLatencySamples(), expected) << where;
+                EXPECT_EQ (measuredDryDelay (*plugin), expected) << where;
+
+                const auto wet = wetSine (*plugin);
+                if (playback == 2 && render == 0 && ! offline)
+                    standardWet = wet;
+                EXPECT_EQ (bestShift (wet, standardWet, expected), expected) << where;
+            }
+        }
+    }
+}
+
+TEST (HostSession, Lv2LatencyIsTheDryPathsDelay)
+{
+    if (lv2Uri().isEmpty())
+        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+    auto plugin = loadLv2 (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    for (bool offline : { false, true })
+    {
+        if (offline)
+        {
+            plugin->releaseResources();
+            plugin->setNonRealtime (true);
+            plugin->prepareToPlay (rate, block);
+        }
+        const int measured = measuredDryDelay (*plugin);
+        EXPECT_EQ (plugin->getLatencySamples(), measured) << (offline ? "offline" : "real time");
+    }
+}
+
+} // namespace
