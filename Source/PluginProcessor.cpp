@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "dsp/SerialStages.h"
+#include "dsp/TailLength.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -68,6 +69,7 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         inverseSampleRate = 1.0 / newSampleRate;
     }
 
+    tailSampleRate.store (sampleRate);
     rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (rampSeconds)));
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
@@ -161,6 +163,22 @@ void VorlaneAudioProcessor::updateLatency()
     const int latency = reportedLatency();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+double VorlaneAudioProcessor::getTailLengthSeconds() const
+{
+    using namespace vorlane;
+    tail::Settings s;
+    s.sampleRate = tailSampleRate.load (std::memory_order_relaxed);
+    s.filterActive = readParameter (filterActive) > 0.5f;
+    s.cutoff = std::min (readParameter (filterCutoff), lowestCutoff.load (std::memory_order_relaxed));
+    s.resonance = percentRange.convertTo0to1 (readParameter (filterResonance));
+    s.saturation = MultimodeFilter::saturationFor (s.sampleRate);
+    s.distortionActive = readParameter (distortionActive) > 0.5f;
+    s.drive = std::max (percentRange.convertTo0to1 (readParameter (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
+    s.feedback = percentRange.convertTo0to1 (readParameter (vorlane::feedback));
+    s.factor = std::max (playbackQuality.load (std::memory_order_relaxed), renderQuality.load (std::memory_order_relaxed));
+    return tail::seconds (s);
 }
 
 float VorlaneAudioProcessor::readParameter (int index) const noexcept
@@ -275,6 +293,14 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     for (auto& ramp : ramps.ramps)
         ramp.render (n);
+
+    if (n > 0)
+    {
+        const float* cutoff = ramps[R::cutoff].data();
+        const float* drive = ramps[R::drive].data();
+        lowestCutoff.store (std::min (cutoff[0], cutoff[n - 1]), std::memory_order_relaxed);
+        highestDrive.store (std::max (drive[0], drive[n - 1]), std::memory_order_relaxed);
+    }
 
     if (start == 0)
         inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));

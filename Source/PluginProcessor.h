@@ -72,7 +72,9 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** What the current settings can ring after the input stops (infinite
+        where the chain sustains itself). Lock-free, from any thread. */
+    double getTailLengthSeconds() const override;
 
     /** The host's bypass switch (the VST3 bypass parameter, the LV2 enabled
         port). Not one of the 21 parameters: it is not in presets or the state
@@ -237,6 +239,11 @@ private:
     // reported latency; the fade's from/to are those pads in samples.
     std::array<vorlane::AlignmentDelay, channelCount> latencyPads;
     vorlane::oversampling::FactorFade padFade { 0, 0, 0 };
+
+    // For the tail, from any thread: the rate and where the smoothed cutoff
+    // and drive have been in the last block.
+    std::atomic<double> tailSampleRate { 44100.0 };
+    std::atomic<float> lowestCutoff { 11000.0f }, highestDrive { 0.0f };
 
     // Bypass crossfade: 0 processed .. bypassFadeLength bypassed.
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;

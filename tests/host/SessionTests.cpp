@@ -264,4 +264,68 @@ TEST (HostSession, Lv2LatencyIsTheDryPathsDelay)
     }
 }
 
+//==============================================================================
+TEST (HostSession, TailCoversTheRingAndNoMore)
+{
+    // A full-scale sine at the cutoff (what excites the filter most) for
+    // 1 s, then silence: the tail the host
+    // is told covers the time until the output stays below -90 dBFS, and is
+    // not absurdly longer where the sound dies. Where it is infinite the
+    // chain must really go on sounding.
+    struct Case { const char* name; std::vector<std::pair<const char*, float>> settings; };
+    const Case cases[] = {
+        { "stages off", { { "filter_active", 0 }, { "distortion_active", 0 } } },
+        { "defaults", {} },
+        { "low resonance", { { "filter_cutoff", 1000 }, { "filter_resonance", 20 } } },
+        { "resonance 60 %", { { "filter_cutoff", 1000 }, { "filter_resonance", 60 } } },
+        { "resonance 60 %, low", { { "filter_cutoff", 400 }, { "filter_resonance", 60 } } },
+        { "resonance 80 %", { { "filter_cutoff", 3000 }, { "filter_resonance", 80 } } },
+        { "near singing, 300 Hz", { { "filter_cutoff", 300 }, { "filter_resonance", 40 } } },
+        { "near singing, 200 Hz", { { "filter_cutoff", 200 }, { "filter_resonance", 30 } } },
+        { "high resonance", { { "filter_cutoff", 2000 }, { "filter_resonance", 90 }, { "bpf_gain", 0 } } },
+        { "self-oscillating", { { "filter_cutoff", 300 }, { "filter_resonance", 95 }, { "feedback", 60 } } },
+        { "feedback", { { "feedback", 60 }, { "filter_active", 0 } } },
+        { "strong feedback", { { "feedback", 90 }, { "drive", 40 }, { "filter_active", 0 } } },
+        { "distortion off", { { "distortion_active", 0 }, { "filter_cutoff", 800 }, { "filter_resonance", 40 } } },
+    };
+
+    const double silence = 3.0;
+    const int stop = (int) (1.0 * rate); // the smoothed settings have arrived
+    constexpr float quiet = 3.1622776e-5f; // -90 dBFS
+
+    for (const auto& c : cases)
+    {
+        auto plugin = load (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        float cutoff = 11000.0f;
+        for (const auto& [id, value] : c.settings)
+        {
+            ASSERT_TRUE (vorlane::host::setParameterPlain (*plugin, id, value)) << c.name << " " << id;
+            if (juce::String (id) == "filter_cutoff")
+                cutoff = value;
+        }
+
+        auto input = sine (cutoff, 1.0f, 1.0 + silence);
+        input.clear (stop, input.getNumSamples() - stop);
+        const auto out = renderWith (*plugin, input);
+        const double reported = plugin->getTailLengthSeconds();
+
+        int last = stop;
+        for (int i = stop; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (0, i)) >= quiet || std::abs (out.getSample (1, i)) >= quiet)
+                last = i;
+        const double measured = (last - stop) / rate;
+        std::printf ("  tail %-22s reported %8.3f s   measured %6.3f s\n", c.name, reported, measured);
+
+        if (std::isinf (reported))
+        {
+            EXPECT_GE (last, out.getNumSamples() - (int) (0.1 * rate)) << c.name << ": reported infinite, but it dies";
+            continue;
+        }
+        EXPECT_LT (last, out.getNumSamples() - (int) (0.5 * rate)) << c.name << ": still sounding";
+        EXPECT_GE (reported, measured) << c.name;
+        EXPECT_LE (reported, 3.0 * measured + 0.1) << c.name;
+    }
+}
+
 } // namespace
