@@ -289,7 +289,21 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
     lfoSettings.syncedRate = settings.lfoSyncedRate;
     lfoSettings.wave = settings.lfoWave;
     lfoSettings.msPerBar = msPerBar;
-    lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
+    const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
+
+    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    if (! padFade.running() && pad != padFade.to)
+        padFade.start (pad);
+
+    // Silence into a chain at rest gives silence out and leaves every state
+    // as it is: only what moves on its own (LFO, ramps, fades) moves.
+    const bool silentInput = isSilent (buffer, start, n, channels);
+    const bool skip = skipsSilence && silentInput && isAtRest (channels);
+
+    if (skip)
+        lfo.advance (n, lfoSettings, inverseSampleRate);
+    else
+        lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
 
     for (auto& ramp : ramps.ramps)
         ramp.render (n);
@@ -300,6 +314,19 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
         const float* drive = ramps[R::drive].data();
         lowestCutoff.store (std::min (cutoff[0], cutoff[n - 1]), std::memory_order_relaxed);
         highestDrive.store (std::max (drive[0], drive[n - 1]), std::memory_order_relaxed);
+    }
+
+    if (skip)
+    {
+        ++skippedSlices;
+        if (start == 0)
+            inputLevel.exchange (wholeBlock ? 0.0f : buffer.getMagnitude (0, buffer.getNumSamples()));
+        advanceBypass (n);
+        qualityFade.advance (n);
+        padFade.advance (n);
+        if (wholeBlock)
+            outputLevel.exchange (0.0f);
+        return;
     }
 
     if (start == 0)
@@ -318,7 +345,6 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     // Both channels run side by side through each stage. A missing channel
     // (a host that offers fewer than two) is processed as silence.
-    const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
     float* left = channels > 0 ? buffer.getWritePointer (0, start) : silentChannels[0].data();
     float* right = channels > 1 ? buffer.getWritePointer (1, start) : silentChannels[1].data();
     for (int c = channels; c < channelCount; ++c)
@@ -387,13 +413,24 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     output.finish();
 
+    // With denormals flushed, the filter's integrators stall on silence at a
+    // tiny value (1e-38 to 1e-36) or at -0 instead of reaching +0: a decay
+    // whose next step would be subnormal adds nothing. On silent input a
+    // state below 1e-30 (600 dB under full scale) becomes +0, so a silent
+    // chain comes to rest; sound input is never touched.
+    if (silentInput)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& state = filter.state (c);
+            for (float* v : { &state.s1, &state.s2 })
+                if (std::abs (*v) < 1.0e-30f)
+                    *v = 0.0f;
+        }
+
     // The bypass mix on the aligned dry signal, then the pad to the reported
     // latency (both delay the dry signal to it exactly).
     applyBypass (left, right, channels, n);
 
-    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
-    if (! padFade.running() && pad != padFade.to)
-        padFade.start (pad);
     float* outs[] = { left, right };
     for (int c = 0; c < channels; ++c)
         latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
@@ -403,6 +440,40 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     if (wholeBlock)
         outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+bool VorlaneAudioProcessor::isAtRest (int channels) const noexcept
+{
+    if (qualityFade.running() || padFade.running())
+        return false;
+
+    // A stage that is off keeps its state untouched, whatever it holds.
+    if ((settings.filterActive && ! filter.isAtRest()) || (settings.distortionActive && ! distortion.isAtRest (qualityFade.to)))
+        return false;
+
+    for (size_t c = 0; c < (size_t) channelCount; ++c)
+        if (! dcBlockers[c].isAtRest())
+            return false;
+
+    for (size_t c = 0; c < (size_t) channels; ++c)
+        if (! dryDelays[c].isClear() || ! bypassDelays[c].isClear() || ! latencyPads[c].isClear())
+            return false;
+
+    return true;
+}
+
+bool VorlaneAudioProcessor::isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        if (! vorlane::allPositiveZero (buffer.getReadPointer (c, start), n))
+            return false;
+    return true;
+}
+
+void VorlaneAudioProcessor::advanceBypass (int n) noexcept
+{
+    const int target = bypassParameter->get() ? bypassFadeLength : 0;
+    bypassPosition = target > bypassPosition ? std::min (bypassPosition + n, target) : std::max (bypassPosition - n, target);
 }
 
 void VorlaneAudioProcessor::applyBypass (float* left, float* right, int channels, int n) noexcept

@@ -140,6 +140,12 @@ public:
     float getInputLevel() const noexcept { return inputLevel.load(); }
     float getOutputLevel() const noexcept { return outputLevel.load(); }
 
+    /** The skip of silent blocks (on by default), switchable so that tests
+        and the benchmark can compare it with the whole chain; and how many
+        slices it has skipped. */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    int getSkippedSlices() const noexcept { return skippedSlices; }
+
     const BlockSettings& getBlockSettings() const noexcept { return settings; }
     const ParameterRamps& getRamps() const noexcept { return ramps; }
     vorlane::Lfo& getLfo() noexcept { return lfo; }
@@ -193,6 +199,10 @@ private:
         settings, whichever is in use, so it holds when the host renders. */
     int reportedLatency() const noexcept;
     void applyBypass (float* left, float* right, int channels, int n) noexcept;
+    void advanceBypass (int n) noexcept;
+    /** True when every state the chain would run through holds only +0. */
+    bool isAtRest (int channels) const noexcept;
+    static bool isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     float readParameter (int index) const noexcept;
 
@@ -249,6 +259,9 @@ private:
     std::unique_ptr<juce::AudioParameterBool> bypassParameter;
     int bypassPosition = 0;
     int bypassFadeLength = 662;
+
+    bool skipsSilence = true;
+    int skippedSlices = 0;
     std::array<vorlane::DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels

@@ -385,3 +385,76 @@ TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
+{
+    // Long material with silent stretches long enough for every state to
+    // decay to zero, and settings, routing, quality and bypass changed inside
+    // the silence: the skip on and off give the same bits, block by block,
+    // and the skip did run. (The random LFO waves are left out: each
+    // instance draws its own tables.)
+    const double rate = 48000.0;
+    struct Step { double seconds; bool sound; std::vector<std::pair<const char*, float>> settings; int quality = 0; int bypass = -1; };
+    const Step steps[] = {
+        { 0.5, true, { { "filter_cutoff", 900 }, { "filter_resonance", 50 }, { "drive", 40 }, { "filter_cutoff_mod_depth", 60 } } },
+        { 2.5, false, {} },
+        { 0.5, false, { { "filter_cutoff", 3000 }, { "lfo_wave", 3 }, { "dry_wet", 70 }, { "feedback", 30 } } },
+        { 0.5, true, {} },
+        { 2.5, false, { { "filter_post", 1 }, { "out_gain", -6 } }, 8 },
+        { 0.4, true, { { "lfo_high_rate_mode", 1 }, { "bpf_gain", -3 } } },
+        { 2.5, false, { { "distortion_active", 0 } }, 0, 1 },
+        { 0.4, true, { { "filter_active", 0 }, { "distortion_active", 1 } }, 2, 0 },
+        { 2.0, false, { { "filter_active", 1 }, { "filter_resonance", 100 }, { "filter_cutoff", 200 } } },
+        { 0.3, true, {} },
+    };
+
+    Prepared skipping (rate, 512), whole (rate, 512);
+    whole.processor.setSkipsSilence (false);
+    juce::Random random (3);
+    int mismatchedBlocks = 0, blocks = 0;
+    double t = 0.0;
+
+    for (const auto& step : steps)
+    {
+        for (auto* p : { &skipping, &whole })
+        {
+            for (const auto& [id, value] : step.settings)
+                setPlain (p->processor, id, value);
+            if (step.quality != 0)
+                p->processor.setPlaybackQuality (step.quality);
+            if (step.bypass >= 0)
+                p->processor.getBypassParameter()->setValueNotifyingHost ((float) step.bypass);
+        }
+
+        for (int done = 0; done < (int) (step.seconds * rate);)
+        {
+            const int n = 64 + random.nextInt (900); // some longer than announced (sliced)
+            auto a = step.sound ? sineBlock (n, 330.0, rate, 0.6f, (int) (t * rate)) : juce::AudioBuffer<float> (2, n);
+            if (! step.sound)
+                a.clear();
+            juce::AudioBuffer<float> b (a);
+            skipping.process (a);
+            whole.process (b);
+
+            ++blocks;
+            for (int c = 0; c < 2; ++c)
+                if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) n) != 0)
+                {
+                    ++mismatchedBlocks;
+                    break;
+                }
+            done += n;
+            t += n / rate;
+        }
+    }
+
+    EXPECT_EQ (mismatchedBlocks, 0) << "of " << blocks;
+    EXPECT_GT (skipping.processor.getSkippedSlices(), blocks / 3);
+    EXPECT_EQ (whole.processor.getSkippedSlices(), 0);
+    EXPECT_EQ (skipping.processor.getOutputLevel(), whole.processor.getOutputLevel());
+}
+
+} // namespace
