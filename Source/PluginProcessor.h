@@ -176,6 +176,7 @@ public:
     const juce::Identifier animationsProperty { "Animations_Enabled" };
     const juce::Identifier playbackQualityProperty { "Quality_Playback" };
     const juce::Identifier renderQualityProperty { "Quality_Render" };
+    const juce::Identifier soundOnlyProperty { "Sound_Only" };
 
 private:
     // Construction steps that set up the user's files.
