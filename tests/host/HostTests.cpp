@@ -291,12 +291,7 @@ juce::AudioBuffer<float> renderDemo (juce::AudioPluginInstance& plugin, double s
     return vorlane::host::render (plugin, vorlane::host::makeDemoSignal (48000.0, seconds), 256, processSeconds);
 }
 
-/** A hosted LV2 parameter's value in plain units, as the host holds it. */
-float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
-{
-    auto* p = findParameter (plugin, id);
-    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
-}
+using vorlane::hosted::hostValue;
 
 TEST_F (HostedLv2, SoundsLikeTheVst3)
 {

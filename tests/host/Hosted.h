@@ -36,4 +36,11 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0
     return instance;
 }
 
+/** A hosted LV2 parameter's value in plain units, as the host holds it. */
+inline float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* p = vorlane::host::findParameter (plugin, id);
+    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
+}
+
 } // namespace vorlane::hosted

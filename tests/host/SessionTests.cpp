@@ -328,4 +328,61 @@ TEST (HostSession, TailCoversTheRingAndNoMore)
     }
 }
 
+//==============================================================================
+TEST (HostSession, Lv2HostListsTheFactoryPresetsAndLoadsThem)
+{
+    // The LV2 bundle's presets, as JUCE's LV2 hosting (lilv) lists them: every
+    // factory preset by name; loading one gives the host the preset file's
+    // values, and the sound the VST3 makes with the same preset.
+    if (lv2Uri().isEmpty())
+        GTEST_SKIP() << "VORLANE_LV2_URI not set";
+
+    const auto programsOf = [] (juce::AudioPluginInstance& p)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            names.add (p.getProgramName (i));
+        return names;
+    };
+    auto plugin = loadLv2 (rate, 256);
+    ASSERT_NE (plugin, nullptr);
+    const auto programs = programsOf (*plugin);
+
+    const auto files = juce::File (VORLANE_RESOURCES_DIR).getChildFile ("presets").findChildFiles (juce::File::findFiles, false, "*.vnpr");
+    ASSERT_GE (files.size(), 33);
+    for (const auto& file : files)
+        EXPECT_TRUE (programs.contains (file.getFileNameWithoutExtension())) << file.getFileName();
+
+    for (const char* name : { "Acid Squelch", "Triplet Swells" })
+    {
+        const auto file = juce::File (VORLANE_RESOURCES_DIR).getChildFile ("presets").getChildFile (juce::String (name) + ".vnpr");
+        const auto document = juce::parseXML (file);
+        ASSERT_NE (document, nullptr);
+
+        plugin = loadLv2 (rate, 256); // the LFO from its start, as in the VST3 below
+        ASSERT_NE (plugin, nullptr);
+        plugin->setCurrentProgram (programsOf (*plugin).indexOf (name));
+        for (const auto* param : document->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto value = (float) param->getDoubleAttribute ("value");
+            EXPECT_NEAR (vorlane::hosted::hostValue (*plugin, param->getStringAttribute ("id")), value,
+                         std::max (1e-3f, std::abs (value) * 1e-5f)) << name << " " << param->getStringAttribute ("id");
+        }
+
+        auto vst3 = load (rate, 256);
+        ASSERT_NE (vst3, nullptr);
+        const auto state = vorlane::host::vst3HostStateFor (*document);
+        vst3->setStateInformation (state.getData(), (int) state.getSize());
+        const auto input = vorlane::host::makeDemoSignal (rate, 0.5);
+        double seconds = 0.0;
+        const auto a = vorlane::host::render (*plugin, input, 256, seconds);
+        const auto b = vorlane::host::render (*vst3, input, 256, seconds);
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = (int) (0.3 * rate); i < a.getNumSamples(); ++i) // past the smoothing of the change
+                worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+        EXPECT_LT (worst, 1e-3f) << name;
+    }
+}
+
 } // namespace
