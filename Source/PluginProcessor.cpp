@@ -11,7 +11,10 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager),
       parameterIDs (vorlane::parameterIdList()),
-      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false))
+      // The VST3 client publishes a parameter under a hash of its ID; this ID
+      // hashes to 'byps', the ID the client's own bypass parameter had, so
+      // projects that automated the host's bypass keep their automation.
+      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass_xhbfkwj", 1 }, "Bypass", false))
 {
     createPresetFolders();
 

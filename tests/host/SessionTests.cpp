@@ -82,6 +82,18 @@ void setBypass (juce::AudioPluginInstance& plugin, bool bypassed)
     bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
 }
 
+TEST (HostSession, BypassKeepsTheVst3ParameterIdOfEarlierVersions)
+{
+    // Earlier versions had JUCE's own bypass parameter, 'byps': a project
+    // that automated the host's bypass finds it under the same ID.
+    auto plugin = load (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getBypassParameter());
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getParameterID(), juce::String (0x62797073)); // 'byps'
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+}
+
 //==============================================================================
 TEST (HostSession, BypassedOutputIsTheInputDelayedByTheReportedLatency)
 {
