@@ -29,6 +29,22 @@ void play (juce::AudioPluginInstance& plugin, juce::MidiBuffer midi = {})
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+/** Loads a .vstpreset file as a VST3 host does (JUCE's hosting: the VST3
+    SDK's PresetFile::loadPreset, which also checks the plug-in's class ID). */
+bool loadVst3Preset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+{
+    struct Loader : juce::ExtensionsVisitor
+    {
+        explicit Loader (const juce::MemoryBlock& d) : data (d) {}
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+        const juce::MemoryBlock& data;
+        bool loaded = false;
+    } loader (file);
+
+    plugin.getExtensions (loader);
+    return loader.loaded;
+}
+
 /** The parameter values in the document the host saves (what a host's
     own parameter list follows a moment later). */
 std::map<juce::String, juce::String> parameterValues (juce::AudioPluginInstance& plugin)
@@ -79,7 +95,7 @@ TEST (HostPresets, EachVst3PresetLoadsAsThePluginLoadsTheSamePreset)
 
         juce::MemoryBlock preset;
         ASSERT_TRUE (file.loadFileAsData (preset));
-        ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (hosted.get(), preset));
+        ASSERT_TRUE (loadVst3Preset (*hosted, preset));
         play (*hosted);
 
         EXPECT_EQ (parameterValues (*hosted), parameterValues (*own));
