@@ -256,23 +256,59 @@ TEST (HostSession, LatencyHoldsWhenTheHostRendersOffline)
     }
 }
 
-TEST (HostSession, Lv2LatencyIsTheDryPathsDelay)
+/** The LV2's quality settings, through its host state (the plug-in's own
+    document rides in it in JUCE's base-64 form). */
+bool setLv2Quality (juce::AudioPluginInstance& plugin, int playback, int render)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto text = state.toString();
+    const auto start = text.indexOf ("\"") + 1;
+    for (int from = start; from > 0; from = text.indexOf (from, "\"") + 1)
+    {
+        const int end = text.indexOf (from, "\"");
+        juce::MemoryBlock document;
+        if (end < 0 || ! document.fromBase64Encoding (text.substring (from, end)))
+            continue;
+        auto xml = juce::AudioProcessor::getXmlFromBinary (document.getData(), (int) document.getSize());
+        if (xml == nullptr || ! xml->hasTagName ("Vorlane"))
+            continue;
+
+        xml->setAttribute ("Quality_Playback", playback);
+        xml->setAttribute ("Quality_Render", render);
+        juce::AudioProcessor::copyXmlToBinary (*xml, document);
+        text = text.substring (0, from) + document.toBase64Encoding() + text.substring (end);
+        plugin.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        settle();
+        return true;
+    }
+    return false;
+}
+
+TEST (HostSession, Lv2LatencyIsTheDryPathsDelayPlayingAndRendering)
 {
     if (lv2Uri().isEmpty())
         GTEST_SKIP() << "VORLANE_LV2_URI not set";
 
-    auto plugin = loadLv2 (rate, block);
-    ASSERT_NE (plugin, nullptr);
-    for (bool offline : { false, true })
+    for (const auto& [playback, render] : { std::pair { 2, 0 }, { 2, 16 }, { 8, 2 }, { 4, 0 }, { 4, 8 } })
     {
-        if (offline)
+        auto plugin = loadLv2 (rate, block);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (setLv2Quality (*plugin, playback, render));
+        const int expected = std::max (latencyOf (playback), latencyOf (render == 0 ? playback : render));
+
+        for (bool offline : { false, true })
         {
-            plugin->releaseResources();
-            plugin->setNonRealtime (true);
-            plugin->prepareToPlay (rate, block);
+            if (offline)
+            {
+                plugin->releaseResources();
+                plugin->setNonRealtime (true);
+                plugin->prepareToPlay (rate, block);
+            }
+            const auto where = juce::String (playback) + "x / " + juce::String (render) + (offline ? ", offline" : ", real time");
+            EXPECT_EQ (measuredDryDelay (*plugin), expected) << where;
+            EXPECT_EQ (plugin->getLatencySamples(), expected) << where;
         }
-        const int measured = measuredDryDelay (*plugin);
-        EXPECT_EQ (plugin->getLatencySamples(), measured) << (offline ? "offline" : "real time");
     }
 }
 
