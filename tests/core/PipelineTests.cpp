@@ -455,6 +455,23 @@ TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
     EXPECT_GT (skipping.processor.getSkippedSlices(), blocks / 3);
     EXPECT_EQ (whole.processor.getSkippedSlices(), 0);
     EXPECT_EQ (skipping.processor.getOutputLevel(), whole.processor.getOutputLevel());
+
+    // A filter that sings on its own after the input stops never comes to
+    // rest, so its silence is never skipped.
+    Prepared singing (rate, 512);
+    setPlain (singing.processor, "filter_cutoff", 300);
+    setPlain (singing.processor, "filter_resonance", 95);
+    auto tone = sineBlock (512, 300.0, rate, 0.6f);
+    for (int i = 0; i < 50; ++i)
+        singing.process (tone);
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int i = 0; i < 500; ++i) // over 5 s
+    {
+        silence.clear();
+        singing.process (silence);
+    }
+    EXPECT_EQ (singing.processor.getSkippedSlices(), 0);
+    EXPECT_GT (silence.getMagnitude (0, 512), 0.01f);
 }
 
 } // namespace
