@@ -73,15 +73,16 @@ namespace
     }
 }
 
-const std::vector<Preset>& bank()
+namespace
 {
-    static const std::vector<Preset> presets = []
+    /** The bank's presets found among the embedded files with the extension. */
+    std::vector<Preset> embedded (const juce::String& extension)
     {
         std::vector<Preset> list;
 
         for (const auto& [name, bankNumber] : bankContents)
         {
-            const auto fileName = juce::String (name) + presets::extension;
+            const auto fileName = juce::String (name) + extension;
 
             for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
             {
@@ -98,13 +99,36 @@ const std::vector<Preset>& bank()
         }
 
         return list;
-    }();
+    }
+}
 
+const std::vector<Preset>& bank()
+{
+    static const std::vector<Preset> presets = embedded (presets::extension);
     return presets;
 }
 
+const std::vector<Preset>& vst3Bank()
+{
+    static const std::vector<Preset> presets = embedded (vst3Extension);
+    return presets;
+}
+
+juce::File vst3PresetFolder()
+{
+   #if JUCE_WINDOWS
+    const auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("VST3 Presets");
+   #elif JUCE_MAC
+    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Library/Audio/Presets");
+   #else
+    const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/presets");
+   #endif
+    return root.getChildFile ("Halvern_Audio").getChildFile ("Vorlane");
+}
+
 InstallResult install (const std::vector<Preset>& presets, int version,
-                       vorlane::preferences::PreferencesFile* preferences, const juce::File& folder)
+                       vorlane::preferences::PreferencesFile* preferences, const juce::File& folder,
+                       const char* versionKey, const char* extension)
 {
     InstallResult result;
 
@@ -113,7 +137,7 @@ InstallResult install (const std::vector<Preset>& presets, int version,
     if (preferences == nullptr)
         return result;
 
-    const int installed = preferences->getIntValue (bankVersionKey, 0);
+    const int installed = preferences->getIntValue (versionKey, 0);
 
     if (installed >= version)
         return result;
@@ -125,7 +149,7 @@ InstallResult install (const std::vector<Preset>& presets, int version,
         if (preset.bank <= installed || preset.bank > version)
             continue;
 
-        const auto target = folder.getChildFile (preset.name + presets::extension);
+        const auto target = folder.getChildFile (preset.name + extension);
 
         if (target.exists())
             continue;
@@ -144,7 +168,7 @@ InstallResult install (const std::vector<Preset>& presets, int version,
         return result;
     }
 
-    preferences->setValue (bankVersionKey, version);
+    preferences->setValue (versionKey, version);
 
     // Saved at once, so an instance started a moment later (or a scan that
     // ends the process abruptly) sees the bank as installed.
@@ -159,6 +183,9 @@ InstallResult install (const std::vector<Preset>& presets, int version,
 
 InstallResult installFactoryPresets (vorlane::preferences::PreferencesFile* preferences)
 {
+    // The same rules for the copy in the VST3 hosts' preset folder, which
+    // keeps a version of its own (its failures are logged as the bank's are).
+    install (vst3Bank(), bankVersion, preferences, vst3PresetFolder(), vst3BankVersionKey, vst3Extension);
     return install (bank(), bankVersion, preferences, getPresetsFolder());
 }
 

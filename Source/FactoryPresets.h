@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "Preferences.h"
+#include "PresetLibrary.h"
 
 namespace vorlane::factory
 {
@@ -29,6 +30,21 @@ namespace vorlane::factory
     /** The factory presets embedded in the plug-in, in the bank's own order. */
     const std::vector<Preset>& bank();
 
+    /** The same bank as VST3 preset files (the same names and banks), for the
+        preset browsers of VST3 hosts. */
+    const std::vector<Preset>& vst3Bank();
+
+    inline constexpr const char* vst3Extension = ".vstpreset";
+
+    /** Preferences key of the newest bank installed as VST3 preset files
+        (kept apart, so each copy keeps what the user deleted from it). */
+    inline constexpr const char* vst3BankVersionKey = "Factory_VST3_Bank_Version";
+
+    /** Where VST3 hosts look for this plug-in's presets: on Linux
+        ~/.vst3/presets/Halvern_Audio/Vorlane, on Windows Documents\VST3
+        Presets\Halvern_Audio\Vorlane, on macOS ~/Library/Audio/Presets/... */
+    juce::File vst3PresetFolder();
+
     struct InstallResult
     {
         juce::StringArray written;  // presets this call put into the folder
@@ -45,8 +61,11 @@ namespace vorlane::factory
         nothing is installed. Safe to run from several instances at once: a
         file appears whole or not at all. */
     InstallResult install (const std::vector<Preset>& presets, int version,
-                           vorlane::preferences::PreferencesFile* preferences, const juce::File& folder);
+                           vorlane::preferences::PreferencesFile* preferences, const juce::File& folder,
+                           const char* versionKey = bankVersionKey, const char* extension = presets::extension);
 
-    /** install() with the embedded bank into the user's presets folder. */
+    /** install() with the embedded bank into the user's presets folder (the
+        result is this one's), and with its VST3 preset files into
+        vst3PresetFolder(). */
     InstallResult installFactoryPresets (vorlane::preferences::PreferencesFile* preferences);
 }

@@ -3,13 +3,18 @@
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "dsp/SerialStages.h"
+#include "dsp/TailLength.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager),
-      parameterIDs (vorlane::parameterIdList())
+      parameterIDs (vorlane::parameterIdList()),
+      // The VST3 client publishes a parameter under a hash of its ID; this ID
+      // hashes to 'byps', the ID the client's own bypass parameter had, so
+      // projects that automated the host's bypass keep their automation.
+      bypassParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass_xhbfkwj", 1 }, "Bypass", false))
 {
     createPresetFolders();
 
@@ -67,6 +72,7 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         inverseSampleRate = 1.0 / newSampleRate;
     }
 
+    tailSampleRate.store (sampleRate);
     rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (rampSeconds)));
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
@@ -99,6 +105,11 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
         qualityFade.jump (factor);
     }
     updateLatency();
+    padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
+
+    // Processing is stopped: the bypass switch takes effect at once.
+    bypassFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * bypassFadeSeconds));
+    bypassPosition = bypassParameter->get() ? bypassFadeLength : 0;
 
     for (auto& silent : silentChannels)
         silent.assign ((size_t) maxBlockSize, 0.0f);
@@ -142,11 +153,35 @@ void VorlaneAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
         updateLatency();
 }
 
+int VorlaneAudioProcessor::reportedLatency() const noexcept
+{
+    const int playback = playbackQuality.load (std::memory_order_relaxed);
+    const int render = renderQuality.load (std::memory_order_relaxed);
+    return juce::jmax (vorlane::oversampling::latencySamples (playback),
+                       vorlane::oversampling::latencySamples (render == sameAsPlayback ? playback : render));
+}
+
 void VorlaneAudioProcessor::updateLatency()
 {
-    const int latency = vorlane::oversampling::latencySamples (getEffectiveQuality());
+    const int latency = reportedLatency();
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+}
+
+double VorlaneAudioProcessor::getTailLengthSeconds() const
+{
+    using namespace vorlane;
+    tail::Settings s;
+    s.sampleRate = tailSampleRate.load (std::memory_order_relaxed);
+    s.filterActive = readParameter (filterActive) > 0.5f;
+    s.cutoff = std::min (readParameter (filterCutoff), lowestCutoff.load (std::memory_order_relaxed));
+    s.resonance = percentRange.convertTo0to1 (readParameter (filterResonance));
+    s.saturation = MultimodeFilter::saturationFor (s.sampleRate);
+    s.distortionActive = readParameter (distortionActive) > 0.5f;
+    s.drive = std::max (percentRange.convertTo0to1 (readParameter (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
+    s.feedback = percentRange.convertTo0to1 (readParameter (vorlane::feedback));
+    s.factor = std::max (playbackQuality.load (std::memory_order_relaxed), renderQuality.load (std::memory_order_relaxed));
+    return tail::seconds (s);
 }
 
 float VorlaneAudioProcessor::readParameter (int index) const noexcept
@@ -257,10 +292,45 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
     lfoSettings.syncedRate = settings.lfoSyncedRate;
     lfoSettings.wave = settings.lfoWave;
     lfoSettings.msPerBar = msPerBar;
-    lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
+    const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
+
+    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    if (! padFade.running() && pad != padFade.to)
+        padFade.start (pad);
+
+    // Silence into a chain at rest gives silence out and leaves every state
+    // as it is: only what moves on its own (LFO, ramps, fades) moves.
+    const bool silentInput = isSilent (buffer, start, n, channels);
+    const bool skip = skipsSilence && silentInput && isAtRest (channels);
+
+    if (skip)
+        lfo.advance (n, lfoSettings, inverseSampleRate);
+    else
+        lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
 
     for (auto& ramp : ramps.ramps)
         ramp.render (n);
+
+    if (n > 0)
+    {
+        const float* cutoff = ramps[R::cutoff].data();
+        const float* drive = ramps[R::drive].data();
+        lowestCutoff.store (std::min (cutoff[0], cutoff[n - 1]), std::memory_order_relaxed);
+        highestDrive.store (std::max (drive[0], drive[n - 1]), std::memory_order_relaxed);
+    }
+
+    if (skip)
+    {
+        ++skippedSlices;
+        if (start == 0)
+            inputLevel.exchange (wholeBlock ? 0.0f : buffer.getMagnitude (0, buffer.getNumSamples()));
+        advanceBypass (n);
+        qualityFade.advance (n);
+        padFade.advance (n);
+        if (wholeBlock)
+            outputLevel.exchange (0.0f);
+        return;
+    }
 
     if (start == 0)
         inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));
@@ -278,7 +348,6 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     // Both channels run side by side through each stage. A missing channel
     // (a host that offers fewer than two) is processed as silence.
-    const int channels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), channelCount);
     float* left = channels > 0 ? buffer.getWritePointer (0, start) : silentChannels[0].data();
     float* right = channels > 1 ? buffer.getWritePointer (1, start) : silentChannels[1].data();
     for (int c = channels; c < channelCount; ++c)
@@ -347,10 +416,105 @@ void VorlaneAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, int 
 
     output.finish();
 
+    // With denormals flushed, the filter's integrators stall on silence at a
+    // tiny value (1e-38 to 1e-36) or at -0 instead of reaching +0: a decay
+    // whose next step would be subnormal adds nothing. On silent input a
+    // state below 1e-30 (600 dB under full scale) becomes +0, so a silent
+    // chain comes to rest; sound input is never touched.
+    if (silentInput)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& state = filter.state (c);
+            for (float* v : { &state.s1, &state.s2 })
+                if (std::abs (*v) < 1.0e-30f)
+                    *v = 0.0f;
+        }
+
+    // The bypass mix on the aligned dry signal, then the pad to the reported
+    // latency (both delay the dry signal to it exactly).
+    applyBypass (left, right, channels, n);
+
+    float* outs[] = { left, right };
+    for (int c = 0; c < channels; ++c)
+        latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
+
     qualityFade.advance (n);
+    padFade.advance (n);
 
     if (wholeBlock)
         outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+bool VorlaneAudioProcessor::isAtRest (int channels) const noexcept
+{
+    if (qualityFade.running() || padFade.running())
+        return false;
+
+    // A stage that is off keeps its state untouched, whatever it holds.
+    if ((settings.filterActive && ! filter.isAtRest()) || (settings.distortionActive && ! distortion.isAtRest (qualityFade.to)))
+        return false;
+
+    for (size_t c = 0; c < (size_t) channelCount; ++c)
+        if (! dcBlockers[c].isAtRest())
+            return false;
+
+    for (size_t c = 0; c < (size_t) channels; ++c)
+        if (! dryDelays[c].isClear() || ! bypassDelays[c].isClear() || ! latencyPads[c].isClear())
+            return false;
+
+    return true;
+}
+
+bool VorlaneAudioProcessor::isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        if (! vorlane::allPositiveZero (buffer.getReadPointer (c, start), n))
+            return false;
+    return true;
+}
+
+void VorlaneAudioProcessor::advanceBypass (int n) noexcept
+{
+    const int target = bypassParameter->get() ? bypassFadeLength : 0;
+    bypassPosition = target > bypassPosition ? std::min (bypassPosition + n, target) : std::max (bypassPosition - n, target);
+}
+
+void VorlaneAudioProcessor::applyBypass (float* left, float* right, int channels, int n) noexcept
+{
+    const int target = bypassParameter->get() ? bypassFadeLength : 0;
+    if (bypassPosition == 0 && target == 0)
+        return;
+
+    float* outs[] = { left, right };
+
+    if (bypassPosition == target)
+    {
+        // Fully bypassed: the dry signal, delayed as the mix delays it.
+        for (int c = 0; c < channels; ++c)
+            std::copy_n (dryBuffer.getReadPointer (c), n, outs[c]);
+        return;
+    }
+
+    // A linear crossfade between the processed and the bypassed signal; a
+    // switch during the fade turns it round from where it is.
+    const int direction = target > bypassPosition ? 1 : -1;
+    const float scale = 1.0f / (float) bypassFadeLength;
+    int position = bypassPosition;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (position != target)
+            position += direction;
+        const float g = (float) position * scale;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float wet = outs[c][i];
+            outs[c][i] = position == bypassFadeLength ? dryBuffer.getSample (c, i) : wet + (dryBuffer.getSample (c, i) - wet) * g;
+        }
+    }
+
+    bypassPosition = position;
 }
 
 //==============================================================================

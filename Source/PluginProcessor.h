@@ -72,7 +72,16 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** What the current settings can ring after the input stops (infinite
+        where the chain sustains itself). Lock-free, from any thread. */
+    double getTailLengthSeconds() const override;
+
+    /** The host's bypass switch (the VST3 bypass parameter, the LV2 enabled
+        port). Not one of the 21 parameters: it is not in presets or the state
+        document. While bypassed the output is the input delayed by the
+        reported latency; switching crosses over in bypassFadeSeconds. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
+    static constexpr double bypassFadeSeconds = 0.015;
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -131,6 +140,12 @@ public:
     float getInputLevel() const noexcept { return inputLevel.load(); }
     float getOutputLevel() const noexcept { return outputLevel.load(); }
 
+    /** The skip of silent blocks (on by default), switchable so that tests
+        and the benchmark can compare it with the whole chain; and how many
+        slices it has skipped. */
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    int getSkippedSlices() const noexcept { return skippedSlices; }
+
     const BlockSettings& getBlockSettings() const noexcept { return settings; }
     const ParameterRamps& getRamps() const noexcept { return ramps; }
     vorlane::Lfo& getLfo() noexcept { return lfo; }
@@ -161,6 +176,7 @@ public:
     const juce::Identifier animationsProperty { "Animations_Enabled" };
     const juce::Identifier playbackQualityProperty { "Quality_Playback" };
     const juce::Identifier renderQualityProperty { "Quality_Render" };
+    const juce::Identifier soundOnlyProperty { "Sound_Only" };
 
 private:
     // Construction steps that set up the user's files.
@@ -180,6 +196,14 @@ private:
 
     void readBlockSettings() noexcept;
     void updateLatency();
+    /** Latency reported to the host: that of the slower of the two quality
+        settings, whichever is in use, so it holds when the host renders. */
+    int reportedLatency() const noexcept;
+    void applyBypass (float* left, float* right, int channels, int n) noexcept;
+    void advanceBypass (int n) noexcept;
+    /** True when every state the chain would run through holds only +0. */
+    bool isAtRest (int channels) const noexcept;
+    static bool isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept;
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     float readParameter (int index) const noexcept;
 
@@ -222,6 +246,23 @@ private:
     std::atomic<int> renderQuality { sameAsPlayback };
     vorlane::oversampling::FactorFade qualityFade;
     std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
+    // The whole output delayed by what the factor in use lacks of the
+    // reported latency; the fade's from/to are those pads in samples.
+    std::array<vorlane::AlignmentDelay, channelCount> latencyPads;
+    vorlane::oversampling::FactorFade padFade { 0, 0, 0 };
+
+    // For the tail, from any thread: the rate and where the smoothed cutoff
+    // and drive have been in the last block.
+    std::atomic<double> tailSampleRate { 44100.0 };
+    std::atomic<float> lowestCutoff { 11000.0f }, highestDrive { 0.0f };
+
+    // Bypass crossfade: 0 processed .. bypassFadeLength bypassed.
+    std::unique_ptr<juce::AudioParameterBool> bypassParameter;
+    int bypassPosition = 0;
+    int bypassFadeLength = 662;
+
+    bool skipsSilence = true;
+    int skippedSlices = 0;
     std::array<vorlane::DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels

@@ -92,6 +92,12 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
+    // A factory preset in a host's preset browser (the VST3 preset files)
+    // carries the sound only: like loading the preset in the plug-in, it
+    // keeps the instance's quality settings and MIDI map.
+    const bool soundOnly = xml->getIntAttribute (soundOnlyProperty) == 1;
+    xml->removeAttribute (soundOnlyProperty);
+
     // The oversampling settings; a document without them (an older version's)
     // or with values this version does not offer gives the standard ones.
     int playback = xml->getIntAttribute (playbackQualityProperty, vorlane::oversampling::defaultFactor);
@@ -127,8 +133,11 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (name != nullptr)
         currentPresetName = name->getStringAttribute (presetNameProperty);
 
-    setPlaybackQuality (playback);
-    setRenderQuality (render);
+    if (! soundOnly)
+    {
+        setPlaybackQuality (playback);
+        setRenderQuality (render);
+    }
 
     parameters.state = document;
     discardPendingProgramState();

@@ -40,7 +40,8 @@ void perFrame (benchmark::State& state, int blockSize)
 }
 
 /** Arguments: sample rate, block size. */
-void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize, float feedback, int quality = 2)
+void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize, float feedback, int quality = 2,
+                      bool silent = false)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     VorlaneAudioProcessor processor;
@@ -64,6 +65,25 @@ void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize,
     fillSignal (source);
     juce::MidiBuffer midi;
 
+    if (silent)
+    {
+        // The signal, then silence until the chain has come to rest (a
+        // track that has been silent for a while).
+        for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+        }
+        source.clear();
+        for (int i = 0; i < (int) (3.0 * sampleRate / blockSize); ++i)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+        }
+        if (processor.getSkippedSlices() == 0)
+            state.SkipWithError ("the chain never came to rest");
+    }
+
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
@@ -84,6 +104,13 @@ void BM_VorlaneProcessBlock (benchmark::State& state)
 void BM_VorlaneProcessBlockNoFeedback (benchmark::State& state)
 {
     runProcessBlock (state, (double) state.range (0), (int) state.range (1), 0.0f);
+}
+
+/** The same settings (feedback 0) on a track whose input has been digital
+    silence for seconds: the chain is at rest and its work is skipped. */
+void BM_VorlaneProcessBlockSilentInput (benchmark::State& state)
+{
+    runProcessBlock (state, 48000.0, (int) state.range (0), 0.0f, 2, true);
 }
 
 /** Reference: a JUCE dsp chain of similar function — a per-sample modulated
@@ -278,6 +305,7 @@ void repeated (benchmark::internal::Benchmark* b)
 
 BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Apply (repeated)->MinTime (0.2);
+BENCHMARK (BM_VorlaneProcessBlockSilentInput)->Arg (512)->Arg (32)->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_StageFilter)->Apply (repeated)->MinTime (0.1);
 BENCHMARK (BM_StageDistortion)->Arg (30)->Arg (0)->Apply (repeated)->MinTime (0.1);
@@ -325,6 +353,19 @@ public:
             if (ours > 0.0 && ref > 0.0)
                 std::printf ("  the same, feedback 0   %7.1f   JUCE dsp reference %7.1f   ratio %.2f   %.2f %% of one core\n",
                              ours, ref, ours / ref, ours * 48000.0 * 1.0e-7);
+        }
+        {
+            // The silent track against the active one, in the same run.
+            const double silent = perFrame["BM_VorlaneProcessBlockSilentInput/512"];
+            const double active = perFrame["BM_VorlaneProcessBlockNoFeedback/48000/512"];
+            if (silent > 0.0 && active > 0.0)
+                std::printf ("  silent input           %7.1f   active (feedback 0) %7.1f   ratio %.3f   %.3f %% of one core\n",
+                             silent, active, silent / active, silent * 48000.0 * 1.0e-7);
+            const double silentSmall = perFrame["BM_VorlaneProcessBlockSilentInput/32"];
+            const double activeSmall = perFrame["BM_VorlaneProcessBlock/48000/32"];
+            if (silentSmall > 0.0 && activeSmall > 0.0)
+                std::printf ("  silent input, 32       %7.1f   active (feedback 30) %6.1f   ratio %.3f\n",
+                             silentSmall, activeSmall, silentSmall / activeSmall);
         }
         const double small = perFrame["BM_VorlaneProcessBlock/48000/32"], large = perFrame["BM_VorlaneProcessBlock/48000/512"];
         if (small > 0.0 && large > 0.0)

@@ -20,6 +20,8 @@
 #      teardown): the LV2 must play the learned cutoff, as the VST3 does.
 #   6. The two bounces must agree (to -80 dB, see below), and differ from the
 #      dry region.
+#   7. Ardour lists the LV2 bundle's factory presets by name; loading one on a
+#      new LV2 instance sets the preset file's values (this phase saves nothing).
 #
 # The LV2 build shows each parameter as a control port: Ardour starts it from
 # the port's default, which is the value the plug-in starts with (the factory
@@ -67,9 +69,11 @@ unset LV2_PATH VST3_PATH
 # the cache its scanner writes (in this home).
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/Vorlane.vst3"
 
-# The start-up preset's values by parameter name (the names from the bundle's
-# ports, the values from the preset file): what the host must show at first.
-python3 - "$ROOT/Resources/presets/Typical.vnpr" "$ARTEFACTS/LV2/Vorlane.lv2/dsp.ttl" > "$WORK/startup.lua" <<'PY'
+# A preset's values by parameter name (the names from the bundle's ports, the
+# values from the preset file), as a Lua table: the start-up preset is what
+# the host must show at first; "Acid Squelch" is loaded from the host's list.
+lua_values () {
+python3 - "$ROOT/Resources/presets/$1.vnpr" "$ARTEFACTS/LV2/Vorlane.lv2/dsp.ttl" "$2" <<'PY'
 import re, sys
 import xml.etree.ElementTree as ET
 values = {p.get("id"): float(p.get("value")) for p in ET.parse(sys.argv[1]).getroot().iter("PARAM")}
@@ -78,11 +82,15 @@ names = dict(re.findall(r'lv2:symbol "(\w+)" ;\s*lv2:name "([^"]+)"', ttl))
 missing = sorted(set(values) - set(names))
 if missing:
     sys.exit("check-ardour: no port for " + ", ".join(missing))
-print("lv2_startup = {")
+print("%s = {" % sys.argv[3])
 for pid, value in sorted(values.items()):
     print('    ["%s"] = %r,' % (names[pid], value))
 print("}")
 PY
+}
+lua_values Typical lv2_startup > "$WORK/startup.lua"
+lua_values "Acid Squelch" lv2_preset > "$WORK/preset.lua"
+ls "$ROOT/Resources/presets"/*.vnpr | sed 's|.*/||; s|\.vnpr$||' > "$WORK/factory-presets.txt"
 
 # Shared by both Lua programs: the engine, plug-in lookup and the checks.
 cat > "$WORK/common.lua" <<'EOF'
@@ -298,6 +306,44 @@ close_session ()
 finish ()
 EOF
 
+cat > "$WORK/presets.lua" <<'EOF'
+dofile (arg[1] .. "/common.lua")
+dofile (arg[1] .. "/preset.lua")
+start_engine ()
+load_session (arg[1] .. "/session", "vorlane")
+settle ()
+
+-- The host's preset list for the LV2 holds every factory preset by name.
+local listed = {}
+for info in ARDOUR.LuaAPI.list_plugins ():iter () do
+    if info.unique_id == "https://halvern-audio.com/plugins/vorlane" then
+        for preset in info:get_presets (false):iter () do listed[preset.label] = true end
+    end
+end
+for name in io.lines (arg[1] .. "/factory-presets.txt") do
+    check (listed[name], "LV2 preset list holds " .. name)
+end
+
+-- Loaded on a new instance, a preset gives the host the file's values.
+local tracks = Session:new_audio_track (2, 2, nil, 1, "Presets", ARDOUR.PresentationInfo.max_order,
+                                        ARDOUR.TrackMode.Normal, true)
+local track = tracks:front ()
+local plugin = ARDOUR.LuaAPI.new_plugin (Session, "https://halvern-audio.com/plugins/vorlane", ARDOUR.PluginType.LV2, "")
+assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "cannot insert the LV2")
+settle ()
+local insert = track:nth_plugin (0):to_insert ():plugin (0)
+local preset = insert:preset_by_label ("Acid Squelch")
+check (preset and preset.valid, "LV2 preset Acid Squelch found by name")
+if preset and preset.valid then
+    check (insert:load_preset (preset), "LV2 preset Acid Squelch loaded")
+    settle ()
+    check_lv2_values (host_controls (track), lv2_preset, "after loading Acid Squelch")
+end
+
+close_session ()
+finish ()
+EOF
+
 # Ardour prints a lot; only the checks' lines are shown. A phase whose checks
 # fail still saves the session, so the next phase runs all the same.
 status=0
@@ -369,6 +415,8 @@ for pair in "after the MIDI change:$learned" "after reopening:$reopened"; do
         status=1
     fi
 done
+echo "== Ardour: the LV2's factory presets"
+run_lua presets.lua
 
 echo "== The bounces"
 audio="$(echo "$WORK"/session/interchange/*/audiofiles)"

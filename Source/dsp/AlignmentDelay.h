@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Oversampling.h"
+#include "Silence.h"
 
 namespace vorlane
 {
@@ -26,11 +27,16 @@ public:
         them. */
     void process (float* x, int n, const oversampling::FactorFade& fade, bool apply = true) noexcept
     {
+        process (x, n, oversampling::latencySamples (fade.from), oversampling::latencySamples (fade.to), fade, apply);
+    }
+
+    /** The same with the two delays given (0 to capacity samples), blended
+        with the fade's weights while it runs. */
+    void process (float* x, int n, int oldDelay, int newDelay, const oversampling::FactorFade& fade,
+                  bool apply = true) noexcept
+    {
         if (n <= 0)
             return;
-
-        const int oldDelay = oversampling::latencySamples (fade.from);
-        const int newDelay = oversampling::latencySamples (fade.to);
 
         // The input's last samples, saved before x is overwritten.
         float next[capacity];
@@ -54,6 +60,12 @@ public:
         }
 
         std::copy (std::begin (next), std::end (next), std::begin (history));
+    }
+
+    /** True when every remembered sample is +0 (all bits clear). */
+    bool isClear() const noexcept
+    {
+        return std::all_of (std::begin (history), std::end (history), [] (float v) { return isPositiveZero (v); });
     }
 
 private:

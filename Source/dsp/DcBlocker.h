@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Silence.h"
+
 namespace vorlane
 {
 
@@ -21,6 +23,8 @@ struct DcBlocker
         y1 = 0.0f;
         r = static_cast<float> (1.0 - 126.0 / static_cast<double> (static_cast<float> (sampleRate)));
     }
+
+    bool isAtRest() const noexcept { return isPositiveZero (x1) && isPositiveZero (y1); }
 
     void reset() noexcept
     {

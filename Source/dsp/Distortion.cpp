@@ -95,6 +95,15 @@ int Distortion::Chain::finiteLanes (int factor) const noexcept
     return lanes;
 }
 
+bool Distortion::Chain::isClear (int factor) const noexcept
+{
+    if (factor <= 2)
+        return outerUp.isClear() && outerDown.isClear();
+
+    return steepUp.isClear() && steepDown.isClear() && up2.isClear() && down2.isClear()
+           && (factor < 8 || (up3.isClear() && down3.isClear())) && (factor < 16 || (up4.isClear() && down4.isClear()));
+}
+
 void Distortion::Chain::reset (int lanes) noexcept
 {
     outerUp.reset (lanes);

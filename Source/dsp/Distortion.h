@@ -34,6 +34,13 @@ public:
         process (left, right, n, drive, shape, feedback, oversampling::FactorFade {});
     }
 
+    /** True when the chain of the factor and the feedback memory hold only
+        +0: then silence gives +0 out and leaves every state as it is. */
+    bool isAtRest (int factor) const noexcept
+    {
+        return simd::bothPositiveZero (feedbackMemory) && chains[oversampling::indexOf (factor)].isClear (factor);
+    }
+
     /** Clears the filters of a factor's chain (before it takes over). */
     void resetChain (int factor) noexcept;
 
@@ -57,6 +64,8 @@ public:
             the filters the chain runs at its factor (the others are never
             used and stay cleared). */
         int finiteLanes (int factor) const noexcept;
+        /** True when the filters of the factor hold only +0. */
+        bool isClear (int factor) const noexcept;
         void reset (int lanes) noexcept;
     };
 

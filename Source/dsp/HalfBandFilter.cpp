@@ -27,6 +27,15 @@ int HalfBandFilter::finiteLanes() const noexcept
     return lanes;
 }
 
+bool HalfBandFilter::isClear() const noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        if (! pathA.sections[i].isClear() || ! pathB.sections[i].isClear())
+            return false;
+
+    return simd::bothPositiveZero (previousB);
+}
+
 void HalfBandFilter::reset (int lanes) noexcept
 {
     for (int i = 0; i < 4; ++i)

@@ -23,6 +23,7 @@ struct AllpassSection
     }
 
     int finiteLanes() const noexcept { return simd::finiteLanes (x1) & simd::finiteLanes (y1); }
+    bool isClear() const noexcept { return simd::bothPositiveZero (x1) && simd::bothPositiveZero (y1); }
 
     void reset (int lanes) noexcept
     {
@@ -83,6 +84,9 @@ public:
     /** Lane bits (1 left, 2 right) of the channels whose recursion holds
         finite values only. */
     int finiteLanes() const noexcept;
+
+    /** True when every state of both channels is +0: silence in, silence out. */
+    bool isClear() const noexcept;
 
     /** Clears the states of the channels named by the lane bits. */
     void reset (int lanes = simd::bothLanes) noexcept;

@@ -65,8 +65,7 @@ float Lfo::rateFor (const LfoSettings& s) noexcept
 
 void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept
 {
-    phaseStep = singlePrecisionPhase ? static_cast<double> (static_cast<float> (inverseSampleRate) * rateFor (s))
-                                     : inverseSampleRate * static_cast<double> (rateFor (s));
+    setStep (s, inverseSampleRate);
 
     const int wave = s.wave < 0 ? 0 : (s.wave >= numWaves ? numWaves - 1 : s.wave);
     const auto& t = wavetables[(size_t) wave];
@@ -74,15 +73,7 @@ void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleR
 
     for (int i = 0; i < n; ++i)
     {
-        const double p = phase;
-        double q = p + phaseStep;
-        if (singlePrecisionPhase)
-            q = static_cast<double> (static_cast<float> (q));
-        if (q >= 1.0)
-            q -= 1.0;
-        if (! (q >= 0.0 && q < 1.0)) // only for rates beyond the parameter ranges
-            q = std::isfinite (q) ? q - std::floor (q) : 0.0;
-        phase = q;
+        const double p = nextPhase();
 
         const float pos = readsRandomIndex ? static_cast<float> (randomIndex) * (1.0f / 1024.0f) : static_cast<float> (p);
         float x = 1024.0f * pos;
@@ -94,16 +85,44 @@ void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleR
         const float b = j == tableSize - 1 ? t[0] : t[(size_t) j + 1];
         const float v = (b - a) * (x - static_cast<float> (j)) + a;
 
-        if (lastPhase > p)
-        {
-            ++randomIndex;
-            if (randomIndex >= tableSize)
-                randomIndex = 0;
-        }
-
-        lastPhase = p;
+        noteCycle (p);
         out[i] = (v + 1.0f) * 0.5f;
     }
+}
+
+void Lfo::advance (int n, const LfoSettings& s, double inverseSampleRate) noexcept
+{
+    setStep (s, inverseSampleRate);
+
+    // With a single-precision phase, the phase and the step are floats, and
+    // their double sum rounded to float is their float sum (exact in double
+    // when their exponents are close; otherwise the step is below half the
+    // phase's spacing and both give the phase): the same steps without the
+    // conversions, which the recursion would wait for.
+    const auto step = static_cast<float> (phaseStep);
+    if (singlePrecisionPhase && step >= 0.0f && step < 1.0f && n > 0)
+    {
+        auto p = static_cast<float> (phase);
+        auto last = static_cast<float> (lastPhase);
+        int index = randomIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (last > p && ++index >= tableSize)
+                index = 0;
+            last = p;
+            const float q = p + step;
+            p = q >= 1.0f ? q - 1.0f : q;
+        }
+
+        phase = p;
+        lastPhase = last;
+        randomIndex = index;
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        noteCycle (nextPhase());
 }
 
 } // namespace vorlane

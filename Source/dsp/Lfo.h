@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     /** Sets the phase step for the block and writes n values to out. */
     void render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept;
 
+    /** What render does to the phase, the last phase and the random read
+        position, without the values (a block whose output is not needed). */
+    void advance (int n, const LfoSettings& s, double inverseSampleRate) noexcept;
+
     using Table = std::array<float, tableSize>;
     const Table& table (int wave) const noexcept { return wavetables[(std::size_t) wave]; }
     Table& table (int wave) noexcept { return wavetables[(std::size_t) wave]; }
@@ -69,6 +74,40 @@ public:
     bool singlePrecisionPhase = true;
 
 private:
+    void setStep (const LfoSettings& s, double inverseSampleRate) noexcept
+    {
+        phaseStep = singlePrecisionPhase ? static_cast<double> (static_cast<float> (inverseSampleRate) * rateFor (s))
+                                         : inverseSampleRate * static_cast<double> (rateFor (s));
+    }
+
+    /** One sample's step of the phase; returns the phase the sample reads. */
+    double nextPhase() noexcept
+    {
+        const double p = phase;
+        double q = p + phaseStep;
+        if (singlePrecisionPhase)
+            q = static_cast<double> (static_cast<float> (q));
+        if (q >= 1.0)
+            q -= 1.0;
+        if (! (q >= 0.0 && q < 1.0)) // only for rates beyond the parameter ranges
+            q = std::isfinite (q) ? q - std::floor (q) : 0.0;
+        phase = q;
+        return p;
+    }
+
+    /** After sample p is read: a wrapped cycle moves the random read position on. */
+    void noteCycle (double p) noexcept
+    {
+        if (lastPhase > p)
+        {
+            ++randomIndex;
+            if (randomIndex >= tableSize)
+                randomIndex = 0;
+        }
+
+        lastPhase = p;
+    }
+
     std::array<Table, numWaves> wavetables;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Silence.h"
 #include "StereoSimd.h"
 
 namespace vorlane
@@ -121,6 +122,13 @@ public:
         simd::Float2 s1, s2;
         SvfCoefficients coefficients[4]; // samples i & 3: this pair and the next
     };
+
+    /** True when both channels' integrators are +0 (silence stays silence). */
+    bool isAtRest() const noexcept
+    {
+        return isPositiveZero (states[0].s1) && isPositiveZero (states[0].s2) && isPositiveZero (states[1].s1)
+               && isPositiveZero (states[1].s2);
+    }
 
     SvfState& state (int channel) noexcept { return states[channel]; }
     const SvfState& state (int channel) const noexcept { return states[channel]; }

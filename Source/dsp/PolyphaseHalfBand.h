@@ -50,6 +50,13 @@ public:
         return lanes;
     }
 
+    bool isClear() const noexcept
+    {
+        for (const auto& s : pathA) if (! s.isClear()) return false;
+        for (const auto& s : pathB) if (! s.isClear()) return false;
+        return simd::bothPositiveZero (previousB);
+    }
+
     void reset (int lanes = simd::bothLanes) noexcept
     {
         for (auto& s : pathA) s.reset (lanes);

@@ -93,6 +93,17 @@ inline int finiteLanes (Float2 x) noexcept
 
 constexpr int bothLanes = 3;
 
+/** True when both lanes hold +0, all bits clear (a -0 does not count). */
+inline bool bothPositiveZero (Double2 x) noexcept
+{
+    return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castpd_si128 (x.v), _mm_setzero_si128())) == 0xffff;
+}
+
+inline bool bothPositiveZero (Float2 x) noexcept
+{
+    return (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (x.v), _mm_setzero_si128())) & 0xff) == 0xff;
+}
+
 /** x with the lanes named by the lane bits set to zero. */
 inline Double2 clearLanes (Double2 x, int lanes) noexcept
 {

@@ -12,13 +12,14 @@ TEST (Allocation, ProcessBlockAllocatesNothingAfterPreparation)
 {
     using namespace vorlane::test;
 
-    struct Case { const char* name; int announced; int block; std::vector<std::pair<const char*, float>> settings; };
+    struct Case { const char* name; int announced; int block; std::vector<std::pair<const char*, float>> settings; bool bypassSwitching = false; };
     const Case cases[] = {
         { "defaults", 512, 512, {} },
         { "everything_on", 256, 256, { { "filter_cutoff_mod_depth", 80.0f }, { "lfo_wave", 6.0f }, { "drive", 70.0f },
                                        { "feedback", 50.0f }, { "bpf_gain", -3.0f }, { "filter_post", 1.0f } } },
         { "synced_lfo", 128, 100, { { "lfo_sync", 1.0f }, { "lfo_synced_rate", 13.0f }, { "filter_cutoff_mod_depth", 50.0f } } },
         { "longer_than_announced", 64, 1000, { { "drive", 30.0f } } },
+        { "bypassed_and_switching", 256, 256, { { "drive", 30.0f } }, true }, // the host's bypass, in and out
     };
 
     for (const auto& c : cases)
@@ -40,7 +41,11 @@ TEST (Allocation, ProcessBlockAllocatesNothingAfterPreparation)
         {
             vorlane::test::AllocationCount count;
             for (int i = 0; i < 50; ++i)
+            {
+                if (c.bypassSwitching && i % 7 == 0)
+                    processor.getBypassParameter()->setValueNotifyingHost (i % 14 == 0 ? 1.0f : 0.0f);
                 processor.processBlock (buffer, midi);
+            }
             allocations = count.get();
         }
 

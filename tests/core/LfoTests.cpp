@@ -202,3 +202,37 @@ TEST (Lfo, RandomIndexAdvancesAfterTheFirstSamplePastAWrap)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST (Lfo, AdvanceMovesAsRenderDoes)
+{
+    // What a skipped silent block does to the LFO: the phase, the last phase
+    // and the random read position end as rendering leaves them, at the
+    // single-precision rates (44.1, 48 kHz) and others, fast and slow.
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
+        for (float hz : { 0.001f, 1.0f, 7.3f, 1000.0f })
+        {
+            vorlane::Lfo rendered, advanced;
+            rendered.prepare (rate);
+            advanced.prepare (rate);
+            vorlane::LfoSettings s;
+            s.rate = hz;
+            s.highRate = hz;
+            s.highRateMode = hz > 20.0f;
+            std::vector<float> out (1000);
+
+            for (int block = 0; block < 40; ++block)
+            {
+                const int n = 1 + (block * 37) % 1000;
+                rendered.render (out.data(), n, s, 1.0 / rate);
+                advanced.advance (n, s, 1.0 / rate);
+            }
+            EXPECT_EQ (advanced.phase, rendered.phase) << rate << " Hz " << hz;
+            EXPECT_EQ (advanced.lastPhase, rendered.lastPhase) << rate << " Hz " << hz;
+            EXPECT_EQ (advanced.randomIndex, rendered.randomIndex) << rate << " Hz " << hz;
+        }
+}
+
+} // namespace

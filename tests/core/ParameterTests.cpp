@@ -165,7 +165,8 @@ TEST (Processor, IdentityProgramsAndMidiFlags)
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_GT (processor.getTailLengthSeconds(), 0.0); // the ring of the defaults (host session tests)
+    EXPECT_TRUE (std::isfinite (processor.getTailLengthSeconds()));
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 

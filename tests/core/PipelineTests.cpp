@@ -353,6 +353,8 @@ TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
 
 TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
 {
+    // The latency is that of the slower setting in both modes, so a host
+    // that reads it before an export compensates the right amount.
     Prepared p (48000.0, 256);
     auto& processor = p.processor;
     EXPECT_EQ (processor.getPlaybackQuality(), 2);
@@ -363,7 +365,7 @@ TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
     processor.setPlaybackQuality (3);  // not a factor: ignored
     processor.setRenderQuality (-1);
     EXPECT_EQ (processor.getEffectiveQuality(), 4);
-    EXPECT_EQ (processor.getLatencySamples(), 3);
+    EXPECT_EQ (processor.getLatencySamples(), 4);
 
     processor.setNonRealtime (true);
     processor.prepareToPlay (48000.0, 256);
@@ -377,6 +379,99 @@ TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
     processor.setNonRealtime (false);
     processor.setPlaybackQuality (2);
     EXPECT_EQ (processor.getLatencySamples(), 0);
+    processor.setRenderQuality (8);
+    EXPECT_EQ (processor.getEffectiveQuality(), 2);
+    EXPECT_EQ (processor.getLatencySamples(), 4);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
+{
+    // Long material with silent stretches long enough for every state to
+    // decay to zero, and settings, routing, quality and bypass changed inside
+    // the silence: the skip on and off give the same bits, block by block,
+    // and the skip did run. (The random LFO waves are left out: each
+    // instance draws its own tables.)
+    const double rate = 48000.0;
+    struct Step { double seconds; bool sound; std::vector<std::pair<const char*, float>> settings; int quality = 0; int bypass = -1; };
+    const Step steps[] = {
+        { 0.5, true, { { "filter_cutoff", 900 }, { "filter_resonance", 50 }, { "drive", 40 }, { "filter_cutoff_mod_depth", 60 } } },
+        { 2.5, false, {} },
+        { 0.5, false, { { "filter_cutoff", 3000 }, { "lfo_wave", 3 }, { "dry_wet", 70 }, { "feedback", 30 } } },
+        { 0.5, true, {} },
+        { 2.5, false, { { "filter_post", 1 }, { "out_gain", -6 } }, 8 },
+        { 0.4, true, { { "lfo_high_rate_mode", 1 }, { "bpf_gain", -3 } } },
+        { 2.5, false, { { "distortion_active", 0 } }, 0, 1 },
+        { 0.4, true, { { "filter_active", 0 }, { "distortion_active", 1 } }, 2, 0 },
+        { 2.0, false, { { "filter_active", 1 }, { "filter_resonance", 100 }, { "filter_cutoff", 200 } } },
+        { 0.3, true, {} },
+    };
+
+    Prepared skipping (rate, 512), whole (rate, 512);
+    whole.processor.setSkipsSilence (false);
+    juce::Random random (3);
+    int mismatchedBlocks = 0, blocks = 0;
+    double t = 0.0;
+
+    for (const auto& step : steps)
+    {
+        for (auto* p : { &skipping, &whole })
+        {
+            for (const auto& [id, value] : step.settings)
+                setPlain (p->processor, id, value);
+            if (step.quality != 0)
+                p->processor.setPlaybackQuality (step.quality);
+            if (step.bypass >= 0)
+                p->processor.getBypassParameter()->setValueNotifyingHost ((float) step.bypass);
+        }
+
+        for (int done = 0; done < (int) (step.seconds * rate);)
+        {
+            const int n = 64 + random.nextInt (900); // some longer than announced (sliced)
+            auto a = step.sound ? sineBlock (n, 330.0, rate, 0.6f, (int) (t * rate)) : juce::AudioBuffer<float> (2, n);
+            if (! step.sound)
+                a.clear();
+            juce::AudioBuffer<float> b (a);
+            skipping.process (a);
+            whole.process (b);
+
+            ++blocks;
+            for (int c = 0; c < 2; ++c)
+                if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) n) != 0)
+                {
+                    ++mismatchedBlocks;
+                    break;
+                }
+            done += n;
+            t += n / rate;
+        }
+    }
+
+    EXPECT_EQ (mismatchedBlocks, 0) << "of " << blocks;
+    EXPECT_GT (skipping.processor.getSkippedSlices(), blocks / 3);
+    EXPECT_EQ (whole.processor.getSkippedSlices(), 0);
+    EXPECT_EQ (skipping.processor.getOutputLevel(), whole.processor.getOutputLevel());
+
+    // A filter that sings on its own after the input stops never comes to
+    // rest, so its silence is never skipped.
+    Prepared singing (rate, 512);
+    setPlain (singing.processor, "filter_cutoff", 300);
+    setPlain (singing.processor, "filter_resonance", 95);
+    auto tone = sineBlock (512, 300.0, rate, 0.6f);
+    for (int i = 0; i < 50; ++i)
+        singing.process (tone);
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int i = 0; i < 500; ++i) // over 5 s
+    {
+        silence.clear();
+        singing.process (silence);
+    }
+    EXPECT_EQ (singing.processor.getSkippedSlices(), 0);
+    EXPECT_GT (silence.getMagnitude (0, 512), 0.01f);
 }
 
 } // namespace

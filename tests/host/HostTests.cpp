@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "PluginHost.h"
+#include "Hosted.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -37,13 +37,7 @@ void processOneBlock (juce::AudioPluginInstance& plugin)
     plugin.processBlock (block, midi);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
-{
-    juce::String error;
-    auto instance = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, rate, block, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
+using vorlane::hosted::load;
 
 TEST (HostedVst3, IdentityAsTheHostSeesIt)
 {
@@ -249,23 +243,8 @@ TEST (HostedVst3, StateRestoreMakesNoEditsOfItsOwn)
 namespace
 {
 
-juce::String lv2Uri() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {}); }
-
-std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int block = 256)
-{
-    const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
-    bundle.getParentDirectory().createDirectory();
-    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (VORLANE_LV2_BUNDLE))
-    {
-        bundle.deleteFile();
-        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
-    }
-
-    juce::String error;
-    auto instance = vorlane::host::loadPlugin (lv2Uri(), rate, block, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
+using vorlane::hosted::lv2Uri;
+using vorlane::hosted::loadLv2;
 
 /** The presets folder the plug-in reads in this test's home. */
 juce::File presetsFolder()
@@ -312,12 +291,7 @@ juce::AudioBuffer<float> renderDemo (juce::AudioPluginInstance& plugin, double s
     return vorlane::host::render (plugin, vorlane::host::makeDemoSignal (48000.0, seconds), 256, processSeconds);
 }
 
-/** A hosted LV2 parameter's value in plain units, as the host holds it. */
-float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
-{
-    auto* p = findParameter (plugin, id);
-    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
-}
+using vorlane::hosted::hostValue;
 
 TEST_F (HostedLv2, SoundsLikeTheVst3)
 {

@@ -170,7 +170,7 @@ TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
     const auto edited = vorlane::host::vst3HostStateFor (*document);
     a->setStateInformation (edited.getData(), (int) edited.getSize());
     play (*a);
-    EXPECT_EQ (a->getLatencySamples(), 3);
+    EXPECT_EQ (a->getLatencySamples(), 4); // the slower setting's, playing or rendering
 
     auto b = reopenedFrom (*a);
     ASSERT_NE (b, nullptr);
@@ -178,9 +178,9 @@ TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getStringAttribute ("Quality_Playback"), "4");
     EXPECT_EQ (restored->getStringAttribute ("Quality_Render"), "16");
-    EXPECT_EQ (b->getLatencySamples(), 3);
+    EXPECT_EQ (b->getLatencySamples(), 4);
 
-    // The host renders offline: the render setting and its latency.
+    // The host renders offline: the render setting, the same latency.
     b->releaseResources();
     b->setNonRealtime (true);
     b->prepareToPlay (48000.0, 256);
@@ -191,7 +191,7 @@ TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
     b->setNonRealtime (false);
     b->prepareToPlay (48000.0, 256);
     play (*b);
-    EXPECT_EQ (b->getLatencySamples(), 3);
+    EXPECT_EQ (b->getLatencySamples(), 4);
 }
 
 TEST (HostedState, LegacyProjectConvertsItsSyncedRate)

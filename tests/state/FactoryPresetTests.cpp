@@ -187,6 +187,38 @@ TEST_F (FactoryBank, ReinstallingRespectsWhatTheUserChanged)
     EXPECT_TRUE (preset ("Heavy Drive").existsAsFile());
 }
 
+TEST_F (FactoryBank, Vst3PresetFilesInstallWhereHostsLookUnderTheSameRules)
+{
+    const auto folder = factory::vst3PresetFolder();
+   #if JUCE_LINUX
+    EXPECT_EQ (folder, juce::File ("~/.vst3/presets/Halvern_Audio/Vorlane"));
+   #endif
+    folder.deleteRecursively();
+    freshUser();
+    { VorlaneAudioProcessor first; }
+
+    // The whole bank, each file as embedded.
+    ASSERT_EQ (factory::vst3Bank().size(), factory::bank().size());
+    for (const auto& p : factory::vst3Bank())
+    {
+        juce::MemoryBlock written;
+        ASSERT_TRUE (folder.getChildFile (p.name + ".vstpreset").loadFileAsData (written)) << p.name;
+        EXPECT_EQ (written, juce::MemoryBlock (p.data, (size_t) p.size)) << p.name;
+    }
+
+    // What the user changed or deleted stays so; with the record lost only
+    // the missing file comes back.
+    const auto edited = folder.getChildFile ("Soft Top.vstpreset"), deleted = folder.getChildFile ("Heavy Drive.vstpreset");
+    ASSERT_TRUE (edited.replaceWithText ("mine"));
+    ASSERT_TRUE (deleted.deleteFile());
+    { VorlaneAudioProcessor second; }
+    EXPECT_FALSE (deleted.exists());
+    freshUser();
+    { VorlaneAudioProcessor third; }
+    EXPECT_EQ (edited.loadFileAsString(), "mine");
+    EXPECT_TRUE (deleted.existsAsFile());
+}
+
 TEST_F (FactoryBank, ANewerBankInstallsOnlyItsNewPresets)
 {
     const auto text = [] (float drive) { return presetXml ({ { "drive", drive } }).toStdString(); };

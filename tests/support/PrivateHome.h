@@ -12,7 +12,8 @@ namespace vorlane::test
 {
 
 /** Records in the preferences of the given config folder (XDG_CONFIG_HOME)
-    that this user has already had every factory bank (and deleted it): the
+    that this user has already had every factory bank, also as VST3 preset
+    files (and deleted them): the
     plug-in then installs no factory presets, and tests start from an empty
     presets folder and "INIT", as they were written for. Keeps other values. */
 inline void withoutFactoryBank (const juce::File& configHome)
@@ -23,14 +24,18 @@ inline void withoutFactoryBank (const juce::File& configHome)
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         xml = std::make_unique<juce::XmlElement> ("PROPERTIES");
 
-    auto* value = xml->getChildByAttribute ("name", "Factory_Bank_Version");
-    if (value == nullptr)
+    // The bank in the presets folder and its copy as VST3 preset files.
+    for (const char* key : { "Factory_Bank_Version", "Factory_VST3_Bank_Version" })
     {
-        value = xml->createNewChildElement ("VALUE");
-        value->setAttribute ("name", "Factory_Bank_Version");
-    }
+        auto* value = xml->getChildByAttribute ("name", key);
+        if (value == nullptr)
+        {
+            value = xml->createNewChildElement ("VALUE");
+            value->setAttribute ("name", key);
+        }
 
-    value->setAttribute ("val", 1000000);
+        value->setAttribute ("val", 1000000);
+    }
     file.getParentDirectory().createDirectory();
     xml->writeTo (file);
 }

@@ -82,9 +82,12 @@ TEST (Assets, EveryResourceFileIsEmbeddedUnchanged)
 
     EXPECT_EQ (files.size(), 25);
 
-    // The artwork and the typeface, plus the factory presets (checked by their own tests).
+    // The artwork and the typeface, plus the factory presets and their VST3
+    // preset files (checked by their own tests).
     const auto presets = dir.getChildFile ("presets").findChildFiles (juce::File::findFiles, false, "*.vnpr");
-    EXPECT_EQ (BinaryData::namedResourceListSize, 25 + presets.size());
+    const auto vst3Presets = dir.getChildFile ("presets/vst3").findChildFiles (juce::File::findFiles, false, "*.vstpreset");
+    EXPECT_EQ (vst3Presets.size(), presets.size());
+    EXPECT_EQ (BinaryData::namedResourceListSize, 25 + presets.size() + vst3Presets.size());
 
     for (const auto& f : files)
     {

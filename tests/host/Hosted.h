@@ -1,0 +1,46 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "PluginHost.h"
+
+namespace vorlane::hosted
+{
+
+/** The built VST3 bundle, loaded through JUCE's own VST3 hosting. */
+inline std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+{
+    juce::String error;
+    auto instance = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+inline juce::String lv2Uri() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {}); }
+
+/** The built LV2 bundle, linked into this test's ~/.lv2 and loaded through
+    JUCE's LV2 hosting. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int block = 256)
+{
+    const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
+    bundle.getParentDirectory().createDirectory();
+    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (VORLANE_LV2_BUNDLE))
+    {
+        bundle.deleteFile();
+        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
+    }
+
+    juce::String error;
+    auto instance = vorlane::host::loadPlugin (lv2Uri(), rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+/** A hosted LV2 parameter's value in plain units, as the host holds it. */
+inline float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    auto* p = vorlane::host::findParameter (plugin, id);
+    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
+}
+
+} // namespace vorlane::hosted
