@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
-# for every reader of outside documents, runs the suites that read such documents
-# under the same sanitizers, then fuzzes each target for a bounded time.
+# for every reader of outside documents and audio files, runs the suites that read
+# such documents under the same sanitizers, then fuzzes each target for a bounded time.
 # Fails on any crash, hang (an input running longer than 10 s), sanitizer report
 # or broken invariant; libFuzzer leaves the input in build-fuzz/artifacts/.
 #
@@ -22,7 +22,8 @@ export CCACHE_BASEDIR="$PWD"
 t0=$SECONDS
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DVORLANE_SANITIZE=fuzz -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences)
+targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
+         vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     targets+=(vorlane-state-tests vorlane-state-alloc-tests)
 fi
@@ -44,7 +45,7 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/artifacts"
 
-for name in statedocument:state presetfile:preset mapfile:map preferences:preferences; do
+for name in statedocument:state presetfile:preset mapfile:map preferences:preferences audiofile:audio; do
     target="${name%%:*}"
     seeds="tests/fuzz/corpus/${name##*:}"
     corpus="$build/corpus/${name##*:}"
