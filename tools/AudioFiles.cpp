@@ -148,6 +148,35 @@ namespace
                                  + seconds (heldFrames, rate) + "; rendered what is there");
     }
 
+    /** Walks the chunks of a RIFF or IFF file (after its 12-byte head):
+        visit (id, payload start, claimed size) for each until it returns
+        false. Stops at a chunk that claims to run past the end of the file;
+        returns what that chunk claimed, or nothing. */
+    template <typename Visit>
+    juce::String walkChunks (juce::InputStream& in, int64 size, bool bigEndian, Visit&& visit)
+    {
+        for (int64 pos = 12; pos + 8 <= size;)
+        {
+            uint8 chunk[8];
+            if (! readAt (in, pos, chunk, 8))
+                break;
+
+            const int64 claim = bigEndian ? be32 (chunk + 4) : le32 (chunk + 4), payload = pos + 8;
+            if (! visit (chunk, payload, claim))
+                break;
+
+            if (payload + claim > size)
+                return "chunk " + fourCCText (chunk) + " claims " + juce::String (claim) + " bytes, past the end of the file";
+            pos = payload + claim + (claim & 1);
+        }
+        return {};
+    }
+
+    juce::String missing (const char* what, const juce::String& overrun)
+    {
+        return juce::String (what) + (overrun.isNotEmpty() ? " (" + overrun + ")" : juce::String());
+    }
+
     std::optional<Layout> wavLayout (juce::InputStream& in, int64 size, juce::String& why)
     {
         uint8 head[12];
@@ -160,16 +189,9 @@ namespace
         const bool rf64 = is (head, "RF64");
         int64 ds64DataBytes = -1, dataStart = -1, dataClaim = 0;
         juce::MemoryBlock fmt;
-        juce::String overrun;
 
-        for (int64 pos = 12; pos + 8 <= size;)
+        const auto overrun = walkChunks (in, size, false, [&] (const uint8* chunk, int64 payload, int64 claim)
         {
-            uint8 chunk[8];
-            if (! readAt (in, pos, chunk, 8))
-                break;
-
-            const int64 claim = le32 (chunk + 4), payload = pos + 8;
-
             if (is (chunk, "ds64") && rf64 && claim >= 28 && payload + 28 <= size)
             {
                 uint8 d[28];
@@ -182,36 +204,29 @@ namespace
                 {
                     why = "the format chunk claims " + juce::String (claim) + " bytes"
                           + (payload + claim > size ? juce::String (", past the end of the file") : juce::String());
-                    return {};
+                    return false;
                 }
                 fmt.setSize ((size_t) claim);
                 if (! readAt (in, payload, fmt.getData(), (int) claim))
-                    return {};
+                {
+                    why = "the format chunk cannot be read";
+                    return false;
+                }
             }
             else if (is (chunk, "data") && dataStart < 0)
             {
                 dataStart = payload;
                 dataClaim = (rf64 && claim == 0xffffffff && ds64DataBytes >= 0) ? ds64DataBytes : claim;
-                if (! fmt.isEmpty())
-                    break;
-                if (dataClaim > size - payload)
-                    break;
-                pos = payload + dataClaim + (dataClaim & 1); // a format chunk after the audio
-                continue;
+                return fmt.isEmpty(); // (a format chunk may follow the audio)
             }
+            return true;
+        });
 
-            if (payload + claim > size)
-            {
-                overrun = "chunk " + fourCCText (chunk) + " claims " + juce::String (claim) + " bytes, past the end of the file";
-                break;
-            }
-            pos = payload + claim + (claim & 1);
-        }
-
+        if (why.isNotEmpty())
+            return {};
         if (fmt.isEmpty() || dataStart < 0)
         {
-            why = juce::String (fmt.isEmpty() ? "no format chunk" : "no audio chunk")
-                  + (overrun.isNotEmpty() ? " (" + overrun + ")" : juce::String());
+            why = missing (fmt.isEmpty() ? "no format chunk" : "no audio chunk", overrun);
             return {};
         }
 
@@ -302,27 +317,23 @@ namespace
         const bool aifc = is (head + 8, "AIFC");
         juce::MemoryBlock comm;
         int64 audioStart = -1, audioClaim = 0;
-        juce::String overrun;
 
-        for (int64 pos = 12; pos + 8 <= size && (comm.isEmpty() || audioStart < 0);)
+        const auto overrun = walkChunks (in, size, true, [&] (const uint8* chunk, int64 payload, int64 claim)
         {
-            uint8 chunk[8];
-            if (! readAt (in, pos, chunk, 8))
-                break;
-
-            const int64 claim = be32 (chunk + 4), payload = pos + 8;
-
             if (is (chunk, "COMM") && comm.isEmpty())
             {
                 if (claim < 18 || claim > 1024 || payload + claim > size)
                 {
                     why = "the COMM chunk claims " + juce::String (claim) + " bytes"
                           + (payload + claim > size ? juce::String (", past the end of the file") : juce::String());
-                    return {};
+                    return false;
                 }
                 comm.setSize ((size_t) claim);
                 if (! readAt (in, payload, comm.getData(), (int) claim))
-                    return {};
+                {
+                    why = "the COMM chunk cannot be read";
+                    return false;
+                }
             }
             else if (is (chunk, "SSND") && audioStart < 0)
             {
@@ -330,26 +341,19 @@ namespace
                 if (claim < 8 || ! readAt (in, payload, s, 8) || (int64) be32 (s) > claim - 8)
                 {
                     why = "a damaged SSND chunk";
-                    return {};
+                    return false;
                 }
                 audioStart = payload + 8 + be32 (s);
                 audioClaim = claim - 8 - be32 (s);
-                if (claim > size - payload)
-                    break;
             }
+            return comm.isEmpty() || audioStart < 0;
+        });
 
-            if (payload + claim > size)
-            {
-                overrun = "chunk " + fourCCText (chunk) + " claims " + juce::String (claim) + " bytes, past the end of the file";
-                break;
-            }
-            pos = payload + claim + (claim & 1);
-        }
-
+        if (why.isNotEmpty())
+            return {};
         if (comm.isEmpty() || audioStart < 0)
         {
-            why = juce::String (comm.isEmpty() ? "no COMM chunk" : "no SSND chunk")
-                  + (overrun.isNotEmpty() ? " (" + overrun + ")" : juce::String());
+            why = missing (comm.isEmpty() ? "no COMM chunk" : "no SSND chunk", overrun);
             return {};
         }
 
@@ -617,7 +621,9 @@ bool AudioFileSink::holds (Kind kind, int bitsPerSample)
 AudioFileSink::AudioFileSink (const juce::File& target, Kind kind, double sampleRate, int channelsToUse, int bitsPerSample)
     : channels (channelsToUse), bits (bitsPerSample)
 {
-    if (! holds (kind, bitsPerSample) || ! target.getParentDirectory().createDirectory())
+    // (Workers may create the same folder at once: what counts is that it is there.)
+    target.getParentDirectory().createDirectory();
+    if (! holds (kind, bitsPerSample) || ! target.getParentDirectory().isDirectory())
         return;
 
     temporary = std::make_unique<juce::TemporaryFile> (target);

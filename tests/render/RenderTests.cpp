@@ -222,7 +222,6 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
 
 TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
 {
-    constexpr float denormalResidue = 1e-30f;
     const auto dir = freshFolder ("batch");
     const auto in = dir.getChildFile ("in");
     in.createDirectory();
@@ -251,9 +250,8 @@ TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
         EXPECT_EQ (fromBatch.rate, original.rate) << name;
         EXPECT_EQ (fromBatch.bits, original.bits) << name;
         EXPECT_GE (fromBatch.samples.getNumSamples(), original.samples.getNumSamples()) << name;
-        // The plug-in's half-band filters keep their state across a reset; the
-        // pre-roll's silence leaves no more of the previous file than that.
-        EXPECT_LE (maxDifference (fromBatch.samples, alone.samples), denormalResidue) << name;
+        // The reset before each file leaves nothing of the file before.
+        EXPECT_EQ (maxDifference (fromBatch.samples, alone.samples), 0.0f) << name;
         EXPECT_GT (fromBatch.samples.getMagnitude (0, fromBatch.samples.getNumSamples()), 0.01f) << name;
     }
 
@@ -263,8 +261,8 @@ TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
                                                     "--out", "listed" } + ringing, dir);
     EXPECT_EQ (listed.exitCode, 1);
     EXPECT_TRUE (listed.err.contains ("missing.wav")) << listed.err;
-    EXPECT_LE (maxDifference (readWav (dir.getChildFile ("listed/c.wav")).samples, readWav (dir.getChildFile ("wet/c.wav")).samples),
-               denormalResidue);
+    EXPECT_EQ (maxDifference (readWav (dir.getChildFile ("listed/c.wav")).samples, readWav (dir.getChildFile ("wet/c.wav")).samples),
+               0.0f);
 
     // Without failures the exit code is 0; a batch needs an output folder.
     in.getChildFile ("broken.wav").deleteFile();
