@@ -589,27 +589,19 @@ int main (int argc, char* argv[])
 
     if (listOnly)
     {
-        // The parameters presets hold; what the host's wrapper adds (bypass,
-        // MIDI controllers as parameters) is summed up after them.
+        // A row per parameter the host shows: the ID presets use ("-" for what
+        // the host's wrapper adds: bypass, MIDI controllers as parameters), and
+        // last the host's own ID (VST3 shows a number).
         const auto ids = parameterIds (*plugin);
-        juce::StringArray others;
-        std::cout << "ID\tNAME\tVALUE\tRANGE\n";
+        std::cout << "ID\tNAME\tVALUE\tRANGE\tHOST_ID\n";
         for (auto* p : plugin->getParameters())
         {
             const auto id = ids.find (p);
-            if (id == ids.end())
-            {
-                others.add (p->getName (64));
-                continue;
-            }
-            std::cout << id->second << "\t" << p->getName (64) << "\t" << p->getCurrentValueAsText() << "\t";
-            if (p->isAutomatable())
-                std::cout << ParameterValues (*p).describe();
-            std::cout << "\n";
+            const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+            std::cout << (id != ids.end() ? id->second : juce::String ("-")) << "\t" << p->getName (64) << "\t"
+                      << p->getCurrentValueAsText() << "\t" << (p->isAutomatable() ? ParameterValues (*p).describe() : juce::String())
+                      << "\t" << (hosted != nullptr ? hosted->getParameterID() : juce::String (p->getParameterIndex())) << "\n";
         }
-        if (! others.isEmpty())
-            std::cout << "# and " << others.size() << " parameters the host adds, not held by presets: " << others[0]
-                      << (others.size() > 1 ? " ... " + others[others.size() - 1] : juce::String()) << "\n";
         return ok;
     }
 

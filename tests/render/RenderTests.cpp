@@ -510,6 +510,38 @@ juce::MemoryBlock patched (juce::MemoryBlock b, size_t at, std::initializer_list
     return b;
 }
 
+TEST (Renderer, ListShowsTheIdsPresetsUse)
+{
+    const auto dir = freshFolder ("list");
+    const auto run = render ({ "--list" }, dir);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    auto rows = juce::StringArray::fromLines (run.out.trimEnd());
+    EXPECT_EQ (rows[0], "ID\tNAME\tVALUE\tRANGE\tHOST_ID");
+    EXPECT_TRUE (rows.contains ("filter_cutoff\tCutoff\t11000 Hz\t80 to 11000 Hz\t"
+                                + juce::String ((juce::uint32) juce::String ("filter_cutoff").hashCode() & 0x7fffffffu)))
+        << run.out.substring (0, 400);
+
+    // Every parameter of the plug-in's own document is listed by its ID, and
+    // what the host adds comes after them without one.
+    ASSERT_EQ (render ({ "--seconds", "0.01", "--out", "x.wav", "--save-state", "s.state" }, dir).exitCode, 0);
+    juce::MemoryBlock state;
+    dir.getChildFile ("s.state").loadFileAsData (state);
+    const auto document = vorlane::host::pluginDocumentIn (state);
+    ASSERT_NE (document, nullptr);
+    int documented = 0;
+    for (const auto* param : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        int at = 1;
+        while (at < rows.size() && ! rows[at].startsWith (id + "\t"))
+            ++at;
+        EXPECT_LE (at, document->getNumChildElements()) << id << " is not among the first rows";
+        ++documented;
+    }
+    EXPECT_GT (documented, 15);
+    EXPECT_TRUE (rows[documented + 1].startsWith ("-\tBypass\t")) << rows[documented + 1];
+}
+
 TEST (Renderer, DamagedHeadersRenderWhatIsThereOrAreRefused)
 {
     const auto dir = freshFolder ("damaged");
