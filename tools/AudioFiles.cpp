@@ -411,6 +411,7 @@ namespace
         return layout;
     }
 
+   #if JUCE_USE_FLAC
     /** A FLAC stream's header as its reader is to see it: the same bytes with
         the total length cleared, so that the reader counts the frames there
         are. The claimed length goes to claimedFrames. */
@@ -465,6 +466,7 @@ namespace
         layout.audioBytes = size - layout.audioStart;
         return layout;
     }
+   #endif
 }
 
 std::unique_ptr<AudioFileSource> AudioFileSource::open (std::unique_ptr<juce::InputStream> stream, const juce::String& name,
@@ -623,7 +625,8 @@ AudioFileSink::AudioFileSink (const juce::File& target, Kind kind, double sample
 {
     // (Workers may create the same folder at once: what counts is that it is there.)
     target.getParentDirectory().createDirectory();
-    if (! holds (kind, bitsPerSample) || ! target.getParentDirectory().isDirectory())
+    if (! holds (kind, bitsPerSample) || channels < 1 || channels > maxInputChannels
+        || ! target.getParentDirectory().isDirectory())
         return;
 
     temporary = std::make_unique<juce::TemporaryFile> (target);
@@ -655,7 +658,7 @@ bool AudioFileSink::write (const juce::AudioBuffer<float>& buffer, int start, in
 
     if (bits == 32)
     {
-        const float* pointers[64] = {};
+        const float* pointers[maxInputChannels] = {};
         for (int c = 0; c < channels; ++c)
             pointers[c] = buffer.getReadPointer (c, start);
         return writer->writeFromFloatArrays (pointers, channels, n);
@@ -669,7 +672,7 @@ bool AudioFileSink::write (const juce::AudioBuffer<float>& buffer, int start, in
     const int shift = 32 - bits;
     constexpr int chunk = 4096;
     storage.resize ((size_t) (chunk * channels));
-    const int* pointers[65] = {};
+    const int* pointers[maxInputChannels + 1] = {};
 
     for (int done = 0; done < n; done += chunk)
     {

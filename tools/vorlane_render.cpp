@@ -146,6 +146,8 @@ private:
 
 struct Job
 {
+    Job (juce::File in, juce::File out) : input (std::move (in)), output (std::move (out)) {}
+
     juce::File input;   // none: the demo signal
     juce::File output;
     AudioFileSink::Kind kind = AudioFileSink::Kind::wav;
