@@ -177,6 +177,26 @@ namespace
         return juce::String (what) + (overrun.isNotEmpty() ? " (" + overrun + ")" : juce::String());
     }
 
+    /** Reads a chunk that describes the format (WAV's "fmt ", AIFF's "COMM"):
+        small, and whole within the file. */
+    bool readFormatChunk (juce::InputStream& in, int64 size, int64 payload, int64 claim, int64 least, const char* what,
+                          juce::MemoryBlock& dest, juce::String& why)
+    {
+        if (claim < least || claim > 1024 || payload + claim > size)
+        {
+            why = juce::String ("the ") + what + " claims " + juce::String (claim) + " bytes"
+                  + (payload + claim > size ? juce::String (", past the end of the file") : juce::String());
+            return false;
+        }
+        dest.setSize ((size_t) claim);
+        if (! readAt (in, payload, dest.getData(), (int) claim))
+        {
+            why = juce::String ("the ") + what + " cannot be read";
+            return false;
+        }
+        return true;
+    }
+
     std::optional<Layout> wavLayout (juce::InputStream& in, int64 size, juce::String& why)
     {
         uint8 head[12];
@@ -199,20 +219,7 @@ namespace
                     ds64DataBytes = (int64) juce::jmin (le64 (d + 8), (juce::uint64) std::numeric_limits<int64>::max());
             }
             else if (is (chunk, "fmt ") && fmt.isEmpty())
-            {
-                if (claim < 16 || claim > 1024 || payload + claim > size)
-                {
-                    why = "the format chunk claims " + juce::String (claim) + " bytes"
-                          + (payload + claim > size ? juce::String (", past the end of the file") : juce::String());
-                    return false;
-                }
-                fmt.setSize ((size_t) claim);
-                if (! readAt (in, payload, fmt.getData(), (int) claim))
-                {
-                    why = "the format chunk cannot be read";
-                    return false;
-                }
-            }
+                return readFormatChunk (in, size, payload, claim, 16, "format chunk", fmt, why);
             else if (is (chunk, "data") && dataStart < 0)
             {
                 dataStart = payload;
@@ -322,18 +329,8 @@ namespace
         {
             if (is (chunk, "COMM") && comm.isEmpty())
             {
-                if (claim < 18 || claim > 1024 || payload + claim > size)
-                {
-                    why = "the COMM chunk claims " + juce::String (claim) + " bytes"
-                          + (payload + claim > size ? juce::String (", past the end of the file") : juce::String());
+                if (! readFormatChunk (in, size, payload, claim, 18, "COMM chunk", comm, why))
                     return false;
-                }
-                comm.setSize ((size_t) claim);
-                if (! readAt (in, payload, comm.getData(), (int) claim))
-                {
-                    why = "the COMM chunk cannot be read";
-                    return false;
-                }
             }
             else if (is (chunk, "SSND") && audioStart < 0)
             {

@@ -117,6 +117,25 @@ juce::File writeInput (const juce::File& file, double rate, double seconds, int 
     return file;
 }
 
+struct InputFile
+{
+    const char* name;
+    double rate, seconds;
+    int channels, bits;
+    float freq;
+};
+
+/** DIR/in holding the given inputs and broken.wav, a file that is not audio. */
+juce::File inputFolder (const juce::File& dir, std::initializer_list<InputFile> files)
+{
+    const auto in = dir.getChildFile ("in");
+    in.createDirectory();
+    for (const auto& f : files)
+        writeInput (in.getChildFile (f.name), f.rate, f.seconds, f.channels, f.bits, f.freq);
+    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    return in;
+}
+
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int length = -1)
 {
     if (length < 0)
@@ -223,12 +242,9 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
 TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
 {
     const auto dir = freshFolder ("batch");
-    const auto in = dir.getChildFile ("in");
-    in.createDirectory();
-    writeInput (in.getChildFile ("a.wav"), 48000.0, 0.3, 2, 24, 110.0f);
-    writeInput (in.getChildFile ("b.wav"), 48000.0, 0.2, 1, 16, 330.0f);
-    writeInput (in.getChildFile ("c.wav"), 48000.0, 0.25, 2, 32, 55.0f);
-    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    const auto in = inputFolder (dir, { { "a.wav", 48000.0, 0.3, 2, 24, 110.0f },
+                                        { "b.wav", 48000.0, 0.2, 1, 16, 330.0f },
+                                        { "c.wav", 48000.0, 0.25, 2, 32, 55.0f } });
     in.getChildFile ("notes.txt").replaceWithText ("not an audio file name, ignored");
 
     const auto batch = render (juce::StringArray { "--in", "in", "--out", "wet" } + ringing, dir);
@@ -695,15 +711,9 @@ TEST (Renderer, FlacRoundTripsLikeWav)
 TEST (Renderer, JobsGiveTheSameBitsAsOneJob)
 {
     const auto dir = freshFolder ("jobs");
-    const auto in = dir.getChildFile ("in");
-    in.createDirectory();
-    writeInput (in.getChildFile ("a.wav"), 48000.0, 0.3, 2, 24, 110.0f);
-    writeInput (in.getChildFile ("b.wav"), 44100.0, 0.2, 1, 16, 330.0f);
-    writeInput (in.getChildFile ("c.flac"), 48000.0, 0.25, 2, 16, 55.0f);
-    writeInput (in.getChildFile ("d.wav"), 96000.0, 0.15, 2, 32, 220.0f);
-    writeInput (in.getChildFile ("e.flac"), 48000.0, 0.2, 2, 24, 440.0f);
-    writeInput (in.getChildFile ("f.wav"), 48000.0, 0.35, 2, 32, 70.0f);
-    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    inputFolder (dir, { { "a.wav", 48000.0, 0.3, 2, 24, 110.0f },  { "b.wav", 44100.0, 0.2, 1, 16, 330.0f },
+                        { "c.flac", 48000.0, 0.25, 2, 16, 55.0f }, { "d.wav", 96000.0, 0.15, 2, 32, 220.0f },
+                        { "e.flac", 48000.0, 0.2, 2, 24, 440.0f }, { "f.wav", 48000.0, 0.35, 2, 32, 70.0f } });
 
     const auto one = render (juce::StringArray { "--in", "in", "--out", "one", "--jobs", "1" } + ringing, dir);
     const auto three = render (juce::StringArray { "--in", "in", "--out", "three", "--jobs", "3" } + ringing, dir);
