@@ -32,8 +32,7 @@ void preparePlugin (juce::AudioPluginInstance& plugin, double sampleRate, int bl
 
 bool renderFromSettledState (juce::AudioPluginInstance& plugin, juce::int64 inputSamples, const InputBlocks& input,
                              const OutputBlocks& output, double sampleRate, int blockSize, int prerollSamples,
-                             const TailSettings& tail, RenderedFile& result, const Progress& progress,
-                             const ControlCall& control)
+                             const TailSettings& tail, RenderedFile& result, const Progress& progress)
 {
     using juce::int64;
     const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
@@ -59,10 +58,7 @@ bool renderFromSettledState (juce::AudioPluginInstance& plugin, juce::int64 inpu
         process (len);
     }
 
-    if (control)
-        control ([&] { plugin.reset(); });
-    else
-        plugin.reset();
+    plugin.reset();
     result.processSeconds = 0.0;
 
     // The plug-in's latency is rendered on and cut from the front, as a host

@@ -49,10 +49,6 @@ using InputBlocks = std::function<bool (juce::AudioBuffer<float>& block, int len
     [start, start + len); false to stop (the output could not be written). */
 using OutputBlocks = std::function<bool (const juce::AudioBuffer<float>& block, int start, int len)>;
 
-/** Runs an operation the host does on the plug-in while it is stopped (the
-    reset between pre-roll and input); by default on the calling thread. */
-using ControlCall = std::function<void (const std::function<void()>&)>;
-
 /** Renders one input of inputSamples from a settled, cleared state, block by
     block, so that memory stays the same whatever the length: prerollSamples
     of silence first (discarded) so the smoothing reaches the current
@@ -61,7 +57,6 @@ using ControlCall = std::function<void (const std::function<void()>&)>;
     input or the output failed. */
 bool renderFromSettledState (juce::AudioPluginInstance& plugin, juce::int64 inputSamples, const InputBlocks& input,
                              const OutputBlocks& output, double sampleRate, int blockSize, int prerollSamples,
-                             const TailSettings& tail, RenderedFile& result, const Progress& progress = {},
-                             const ControlCall& control = {});
+                             const TailSettings& tail, RenderedFile& result, const Progress& progress = {});
 
 } // namespace vorlane::host

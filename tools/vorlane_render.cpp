@@ -181,9 +181,9 @@ struct WorkerProgress
     std::atomic<bool> inTail { false };
 };
 
-/** The host's operations while the plug-in is stopped (prepare, reset) run on
-    the message thread, as before a host's playback; processing runs on the
-    worker's own thread. */
+/** Loading and preparing a plug-in run on the message thread, as a host
+    does before playback; processing, and the reset between files, run on the
+    worker's own thread, as in a host's offline bounce. */
 void onMessageThread (const std::function<void()>& operation)
 {
     auto* mm = juce::MessageManager::getInstance();
@@ -241,7 +241,8 @@ void renderJob (const std::function<juce::AudioPluginInstance* (double rate)>& i
     const int64 n = source != nullptr ? source->getLengthInSamples() : (int64) demo.getNumSamples();
     const int outBits = s.bits != 0 ? s.bits : bitsFor (format, job.kind);
 
-    onMessageThread ([&] { preparePlugin (plugin, rate, s.blockSize); });
+    if (plugin.getSampleRate() != rate || plugin.getBlockSize() != s.blockSize)
+        onMessageThread ([&] { preparePlugin (plugin, rate, s.blockSize); }); // (a round trip costs about a millisecond)
 
     const int prerollSamples = ! s.preroll ? 0
                              : s.prerollSeconds >= 0.0 ? (int) std::llround (s.prerollSeconds * rate)
@@ -295,8 +296,7 @@ void renderJob (const std::function<juce::AudioPluginInstance* (double rate)>& i
                                                 progress.inTail = inTail;
                                                 if (onProgress)
                                                     onProgress();
-                                            },
-                                            onMessageThread);
+                                            });
     audioMicroseconds += (int64) (1.0e6 * (double) progress.done.load() / rate);
     progress.done = 0;
 
