@@ -591,6 +591,7 @@ TEST (Renderer, DamagedHeadersRenderWhatIsThereOrAreRefused)
     const Case cases[] = {
         { "clean.wav", wavFile ({ good, dataChunk (frames) }), 0, frames, {} },
         { "claims-4GB.wav", wavFile ({ good, dataChunk (frames, 0xfffffff0u) }), 0, frames, { "warning", "claims 1073741820 frames", "holds 2000 frames" } },
+        { "claims-400MB.wav", wavFile ({ good, dataChunk (frames, 400000000u) }), 0, frames, { "warning", "claims 100000000 frames", "holds 2000 frames" } },
         { "streamed.wav", wavFile ({ good, dataChunk (frames, 0xffffffffu) }, 0xffffffffu), 0, frames, { "warning", "holds 2000 frames" } },
         { "cut-mid-frame.wav", truncated (wavFile ({ good, dataChunk (frames) }), 44 + 4 * (frames - 10) + 3), 0, frames - 10, { "warning", "holds 1990 frames" } },
         { "smpl-4GB-after-audio.wav", wavFile ({ good, dataChunk (frames), chunk ("smpl", 0xfffffff0u, {}) }), 0, frames, {} },
@@ -627,6 +628,7 @@ TEST (Renderer, DamagedHeadersRenderWhatIsThereOrAreRefused)
 
         const auto run = render ({ "--in", c.name, "--out", "out.wav", "--tail", "0", "--no-preroll" }, dir);
         EXPECT_EQ (run.exitCode, c.exitCode) << c.name << "\n" << run.err;
+        EXPECT_LT (run.peakKilobytes, 100 * 1024) << c.name << ": memory by the header's word";
         for (const auto& part : c.messageParts)
             EXPECT_TRUE ((run.out + run.err).contains (part)) << c.name << ": \"" << part << "\" not in: " << run.out << run.err;
         if (c.messageParts.isEmpty())
