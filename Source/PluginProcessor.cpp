@@ -96,14 +96,13 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
 
     distortion.prepare();
 
-    // Processing is stopped: a changed factor (a host that went offline to
-    // render) takes over at once.
+    // Processing is stopped: the distortion's chain starts clean, like the
+    // rest (nothing of what played before rings on in its oversampling
+    // filters after a host's reset), and a changed factor (a host that went
+    // offline to render) takes over at once.
     const int factor = getEffectiveQuality();
-    if (qualityFade.running() || qualityFade.to != factor)
-    {
-        distortion.resetChain (factor);
-        qualityFade.jump (factor);
-    }
+    distortion.resetChain (factor);
+    qualityFade.jump (factor);
     updateLatency();
     padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
 

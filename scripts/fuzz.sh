@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
-# for every reader of outside documents, runs the suites that read such documents
-# under the same sanitizers, then fuzzes each target for a bounded time.
+# for every reader of outside documents and audio files, runs the suites that read
+# such documents under the same sanitizers, then fuzzes each target for a bounded time.
 # Fails on any crash, hang (an input running longer than its time-out), sanitizer report
 # or broken invariant; libFuzzer leaves the input in build-fuzz/artifacts/.
 #
@@ -26,7 +26,7 @@ t0=$SECONDS
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DVORLANE_SANITIZE=fuzz -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
-         vorlane-fuzz-lv2state)
+         vorlane-fuzz-lv2state vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     targets+=(vorlane-state-tests vorlane-state-alloc-tests)
 fi
@@ -51,9 +51,10 @@ trap 'rm -rf "$home"' EXIT
 mkdir -p "$build/artifacts"
 
 # target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
-# hlvnlib/CCMapper.h; an LV2 session holds the state document in base64).
+# hlvnlib/CCMapper.h; an LV2 session holds the state document in base64; audio
+# files have no limit, long runs take them up to 1 MB).
 for name in statedocument:state:262144 presetfile:preset:16384 mapfile:map:65536 preferences:preferences:65536 \
-            lv2state:lv2state:524288; do
+            lv2state:lv2state:524288 audiofile:audio:1048576; do
     target="${name%%:*}"
     rest="${name#*:}"
     seeds="tests/fuzz/corpus/${rest%%:*}"

@@ -30,15 +30,16 @@ void preparePlugin (juce::AudioPluginInstance& plugin, double sampleRate, int bl
     plugin.prepareToPlay (sampleRate, blockSize);
 }
 
-RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                     double sampleRate, int blockSize, int prerollSamples,
-                                     const TailSettings& tail, const Progress& progress)
+bool renderFromSettledState (juce::AudioPluginInstance& plugin, juce::int64 inputSamples, const InputBlocks& input,
+                             const OutputBlocks& output, double sampleRate, int blockSize, int prerollSamples,
+                             const TailSettings& tail, RenderedFile& result, const Progress& progress)
 {
+    using juce::int64;
     const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-    const int n = input.getNumSamples();
+    const int64 n = inputSamples;
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
-    RenderedFile result;
+    result = {};
 
     const auto process = [&] (int len)
     {
@@ -63,29 +64,26 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
     // The plug-in's latency is rendered on and cut from the front, as a host
     // compensates it in a bounce: the output lines up with the input.
     const int latency = juce::jmax (0, plugin.getLatencySamples());
-    const int limit = latency + n + (int) std::llround ((tail.automatic ? TailSettings::maxAutomaticSeconds : tail.seconds) * sampleRate);
-    const int quietNeeded = juce::jmax (1, (int) std::llround (TailSettings::quietSeconds * sampleRate));
+    const int64 limit = latency + n + (int64) std::llround ((tail.automatic ? TailSettings::maxAutomaticSeconds : tail.seconds) * sampleRate);
+    const int64 quietNeeded = juce::jmax ((int64) 1, (int64) std::llround (TailSettings::quietSeconds * sampleRate));
     const auto quiet = (float) TailSettings::quietLevel;
 
-    result.output.setSize (2, limit);
-    int end = limit;
-    int quietRun = 0;
+    int64 end = limit;
+    int64 quietRun = 0;
 
-    for (int start = 0; start < end; start += blockSize)
+    for (int64 start = 0; start < end; start += blockSize)
     {
-        const int len = juce::jmin (blockSize, limit - start);
+        const int len = (int) juce::jmin ((int64) blockSize, limit - start);
         block.setSize (channels, len, false, false, true);
         block.clear();
 
-        const int fromInput = juce::jlimit (0, len, n - start);  // (zero past the input)
-        for (int c = 0; c < 2 && fromInput > 0; ++c)
-            block.copyFrom (c, 0, input, juce::jmin (c, input.getNumChannels() - 1), start, fromInput);
+        const int fromInput = (int) juce::jlimit ((int64) 0, (int64) len, n - start);  // (zero past the input)
+        if (fromInput > 0 && ! input (block, fromInput))
+            return false;
 
         process (len);
 
-        for (int c = 0; c < 2; ++c)
-            result.output.copyFrom (c, start, block, c, 0, len);
-
+        int kept = len;
         if (tail.automatic)
         {
             const float* l = block.getReadPointer (0);
@@ -95,13 +93,24 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
                 const bool isQuiet = std::abs (l[i]) < quiet && std::abs (r[i]) < quiet;
                 quietRun = isQuiet ? quietRun + 1 : 0;
 
-                const int produced = start + i + 1;
+                const int64 produced = start + i + 1;
                 if (produced >= n + latency && (quietRun >= quietNeeded || quietRun == produced))
                 {
                     end = produced;
+                    kept = i + 1;
                     break;
                 }
             }
+        }
+
+        // What lies before the latency is dropped.
+        const int skip = (int) juce::jlimit ((int64) 0, (int64) kept, (int64) latency - start);
+        if (kept > skip)
+        {
+            for (int c = 0; c < 2; ++c)
+                result.outputPeak = juce::jmax (result.outputPeak, block.getMagnitude (c, skip, kept - skip));
+            if (! output (block, skip, kept - skip))
+                return false;
         }
 
         if (progress)
@@ -109,14 +118,9 @@ RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const ju
     }
 
     result.tailCapped = tail.automatic && end == limit && quietRun < quietNeeded && limit > n + latency;
-    if (latency > 0)
-        for (int c = 0; c < 2; ++c)
-            std::memmove (result.output.getWritePointer (c), result.output.getReadPointer (c) + latency,
-                          sizeof (float) * (size_t) juce::jmax (0, end - latency));
-    end = juce::jmax (0, end - latency);
-    result.output.setSize (2, end, true);
-    result.tailSamples = end - n;
-    return result;
+    result.outputSamples = juce::jmax ((int64) 0, end - latency);
+    result.tailSamples = result.outputSamples - n;
+    return true;
 }
 
 } // namespace vorlane::host

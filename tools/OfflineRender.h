@@ -31,21 +31,32 @@ void preparePlugin (juce::AudioPluginInstance& plugin, double sampleRate, int bl
 
 struct RenderedFile
 {
-    juce::AudioBuffer<float> output;
-    int tailSamples = 0;
+    juce::int64 outputSamples = 0;
+    juce::int64 tailSamples = 0;
     bool tailCapped = false;     // an automatic tail that reached its limit while still sounding
     double processSeconds = 0.0; // time spent in the plug-in
+    float outputPeak = 0.0f;
 };
 
 /** Called after each block: samples done, input samples, whether in the tail. */
-using Progress = std::function<void (juce::int64 done, int inputSamples, bool inTail)>;
+using Progress = std::function<void (juce::int64 done, juce::int64 inputSamples, bool inTail)>;
 
-/** Renders one input from a settled, cleared state: prerollSamples of silence
-    first (discarded) so the smoothing reaches the current settings, then the
-    plug-in is reset (its filters, delays and LFO phase cleared), then the input
-    and the tail run through in blocks. */
-RenderedFile renderFromSettledState (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                     double sampleRate, int blockSize, int prerollSamples,
-                                     const TailSettings& tail, const Progress& progress = {});
+/** Fills channels 0 and 1 of the block (len samples, from 0) with the next
+    input samples; false if the input could not be read. */
+using InputBlocks = std::function<bool (juce::AudioBuffer<float>& block, int len)>;
+
+/** Takes the next output samples: channels 0 and 1 of the block, samples
+    [start, start + len); false to stop (the output could not be written). */
+using OutputBlocks = std::function<bool (const juce::AudioBuffer<float>& block, int start, int len)>;
+
+/** Renders one input of inputSamples from a settled, cleared state, block by
+    block, so that memory stays the same whatever the length: prerollSamples
+    of silence first (discarded) so the smoothing reaches the current
+    settings, then the plug-in is reset (its filters, delays and LFO phase
+    cleared), then the input and the tail run through. Returns false if the
+    input or the output failed. */
+bool renderFromSettledState (juce::AudioPluginInstance& plugin, juce::int64 inputSamples, const InputBlocks& input,
+                             const OutputBlocks& output, double sampleRate, int blockSize, int prerollSamples,
+                             const TailSettings& tail, RenderedFile& result, const Progress& progress = {});
 
 } // namespace vorlane::host

@@ -177,50 +177,24 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
 
 bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFileFormat& format, juce::String& error)
 {
-    if (! file.existsAsFile())
+    const auto source = AudioFileSource::open (file, error);
+    if (source == nullptr)
+        return false;
+
+    if (source->getLengthInSamples() > (juce::int64) std::numeric_limits<int>::max() / 2)
     {
-        error = "no such file " + file.getFullPathName();
+        error = "audio file too long to read whole: " + file.getFullPathName();
         return false;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-    {
-        error = "cannot read audio file " + file.getFullPathName() + " (not a WAV or AIFF file, or damaged)";
-        return false;
-    }
-
-    if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() / 2)
-    {
-        error = "audio file too long: " + file.getFullPathName();
-        return false;
-    }
-
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0)
-    {
-        error = "no audio in " + file.getFullPathName();
-        return false;
-    }
-
-    if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
-    {
-        error = "unusable sample rate " + juce::String (reader->sampleRate) + " Hz in " + file.getFullPathName();
-        return false;
-    }
-
-    out.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&out, 0, (int) reader->lengthInSamples, 0, true, true))
+    out.setSize (source->getNumChannels(), (int) source->getLengthInSamples());
+    if (source->read (out, out.getNumSamples()) != out.getNumSamples())
     {
         error = "cannot read the samples of " + file.getFullPathName();
         return false;
     }
 
-    format.sampleRate = reader->sampleRate;
-    format.bitsPerSample = (int) reader->bitsPerSample;
-    format.floatingPoint = reader->usesFloatingPointData;
+    format = source->getFormat();
     return true;
 }
 
@@ -235,63 +209,9 @@ bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sam
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample)
 {
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temporary (file);
-    {
-        std::unique_ptr<juce::OutputStream> stream (temporary.getFile().createOutputStream());
-        if (stream == nullptr)
-            return false;
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bitsPerSample, {}, 0));
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-
-        if (bitsPerSample == 32)
-        {
-            if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-                return false;
-        }
-        else
-        {
-            // JUCE's own float-to-integer path rounds down (an error of up to a
-            // whole step, and half a step of DC); here each sample is rounded to
-            // the nearest step and clipped at full scale, then handed over as
-            // 32-bit integers, which the writer shortens exactly.
-            const int channels = buffer.getNumChannels();
-            const double scale = std::ldexp (1.0, bitsPerSample - 1);
-            const int shift = 32 - bitsPerSample;
-            constexpr int chunk = 4096;
-            std::vector<int> storage ((size_t) (chunk * channels));
-            std::vector<const int*> pointers ((size_t) channels + 1, nullptr);
-
-            for (int start = 0; start < buffer.getNumSamples(); start += chunk)
-            {
-                const int len = juce::jmin (chunk, buffer.getNumSamples() - start);
-                for (int c = 0; c < channels; ++c)
-                {
-                    const float* in = buffer.getReadPointer (c, start);
-                    int* out = storage.data() + c * chunk;
-                    for (int i = 0; i < len; ++i)
-                    {
-                        const double x = std::isfinite (in[i]) ? std::round ((double) in[i] * scale) : 0.0;
-                        const double q = juce::jlimit (-scale, scale - 1.0, x);
-                        out[i] = (int) ((juce::uint32) (juce::int32) q << shift);
-                    }
-                    pointers[(size_t) c] = out;
-                }
-                if (! writer->write (pointers.data(), len))
-                    return false;
-            }
-        }
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    const auto kind = AudioFileSink::kindFor (file);
+    AudioFileSink sink (file, kind.value_or (AudioFileSink::Kind::wav), sampleRate, buffer.getNumChannels(), bitsPerSample);
+    return sink.write (buffer, 0, buffer.getNumSamples()) && sink.finish();
 }
 
 juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document)

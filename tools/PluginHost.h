@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AudioFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,15 +32,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::
                                  int blockSize, double& processSeconds,
                                  const juce::MidiBuffer& midiAtStart = {});
 
-/** The sample format of an audio file. */
-struct AudioFileFormat
-{
-    double sampleRate = 0.0;
-    int bitsPerSample = 32;
-    bool floatingPoint = true;
-};
-
-/** Reads a whole audio file (WAV or AIFF). */
+/** Reads a whole audio file (WAV, AIFF or FLAC; see AudioFileSource). */
 bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFileFormat& format, juce::String& error);
 /** A host state in the form JUCE's VST3 hosting saves one, whose component
     part is the given plug-in document (framed as the plug-in frames it). */
@@ -49,10 +43,8 @@ std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
 
-/** Writes a WAV file: bitsPerSample 16 or 24 (integer) or 32 (float). Integer
-    samples are rounded to the nearest step (1/32768 at 16 bits) without
-    dither, and clip at full scale. The file appears only when complete: it is written under a temporary
-    name beside the target and then moved into place. */
+/** Writes a whole WAV or FLAC file (by its extension) through AudioFileSink:
+    bitsPerSample 16 or 24 (integer) or 32 (float, WAV only). */
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
                int bitsPerSample = 32);
 

@@ -4,8 +4,12 @@
 #include "PluginHost.h"
 #include "StateFiles.h"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <set>
+#include <thread>
 
 #if JUCE_WINDOWS
  #include <io.h>
@@ -26,10 +30,15 @@ const char* usage =
     "usage: vorlane-render [options]\n"
     "  --plugin PATH      VST3 bundle to load (default: ~/.vst3/Vorlane.vst3, else the build's bundle)\n"
     "  --lv2 URI          load an LV2 plug-in by URI instead (from ~/.lv2 or the system LV2 folders)\n"
-    "  --in PATH          input WAV or AIFF file, or a folder of them; repeatable (default: a demo signal)\n"
-    "  --out PATH         output WAV file; with several inputs or a folder, the output folder\n"
-    "                     (default: vorlane-demo.wav)\n"
-    "  --bits 16|24|32f   output sample format (default: the input's; 32-bit float for the demo)\n"
+    "  --in PATH          input WAV, AIFF or FLAC file, or a folder of them; repeatable (default: a\n"
+    "                     demo signal)\n"
+    "  --out PATH         output file, .wav or .flac; with several inputs or a folder, the output\n"
+    "                     folder, where FLAC inputs give .flac and the others .wav (default:\n"
+    "                     vorlane-demo.wav)\n"
+    "  --bits 16|24|32f   output sample format (default: the input's; 32-bit float for the demo;\n"
+    "                     FLAC holds 16 or 24 bits)\n"
+    "  --jobs N           render the files of a batch on N threads, one plug-in instance each\n"
+    "                     (default: the number of cores)\n"
     "  --tail SECONDS     render this long after the input ends (default: until the output stays\n"
     "                     below -90 dBFS for 100 ms, at most 10 s)\n"
     "  --seconds S        length of the demo signal (default 4)\n"
@@ -44,7 +53,8 @@ const char* usage =
     "  --render-quality N oversampling while rendering offline: 2, 4, 8, 16 or same (as playback);\n"
     "                     the renderer always renders offline, so this one applies when set\n"
     "  --save-state FILE  write the plug-in's state after rendering\n"
-    "  --list             list the plug-in's parameters, their values and ranges, and exit\n"
+    "  --list             list the plug-in's parameters (the IDs --set and presets use), their\n"
+    "                     values and ranges, and exit\n"
     "  --preroll SECONDS  silence run (and discarded) before each file (default: until parameter\n"
     "                     smoothing has settled, about 1.4 s); --no-preroll for none\n"
     "  --quiet            print errors only\n"
@@ -90,12 +100,12 @@ juce::String formatName (int bits)
     return bits == 32 ? juce::String ("32-bit float") : juce::String (bits) + "-bit";
 }
 
-/** The output format a file of this format keeps (the nearest offered one that loses nothing). */
-int bitsFor (const AudioFileFormat& f)
+/** The sample format an output keeps from an input of this format (the
+    nearest offered one that loses nothing; FLAC stores at most 24 bits). */
+int bitsFor (const AudioFileFormat& f, AudioFileSink::Kind kind)
 {
-    if (f.floatingPoint || f.bitsPerSample > 24)
-        return 32;
-    return f.bitsPerSample > 16 ? 24 : 16;
+    const int bits = (f.floatingPoint || f.bitsPerSample > 24) ? 32 : f.bitsPerSample > 16 ? 24 : 16;
+    return kind == AudioFileSink::Kind::flac ? juce::jmin (bits, 24) : bits;
 }
 
 /** A progress line on a terminal, rewritten in place. */
@@ -104,24 +114,19 @@ class ProgressLine
 public:
     explicit ProgressLine (bool enabled) : enabled (enabled) {}
 
-    void update (const juce::String& name, juce::int64 done, int inputSamples, bool inTail, double rate, double startTicks)
+    bool due()
     {
         if (! enabled)
-            return;
-
+            return false;
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (now - lastDraw < 100.0)
-            return;
+            return false;
         lastDraw = now;
+        return true;
+    }
 
-        const double elapsed = (now - startTicks) * 0.001;
-        const double speed = elapsed > 0.0 ? (double) done / rate / elapsed : 0.0;
-        juce::String text = name + "  ";
-        if (inTail)
-            text << "100%  tail " << juce::String ((double) (done - inputSamples) / rate, 1) << " s";
-        else
-            text << juce::String (juce::roundToInt (100.0 * (double) done / juce::jmax (1, inputSamples))) << "%";
-        text << "  " << juce::String (juce::roundToInt (speed)) << "x real time";
+    void draw (const juce::String& text)
+    {
         std::cerr << "\r" << text.toStdString() << "\x1b[K" << std::flush;
         drawn = true;
     }
@@ -131,7 +136,6 @@ public:
         if (drawn)
             std::cerr << "\r\x1b[K" << std::flush;
         drawn = false;
-        lastDraw = 0.0;
     }
 
 private:
@@ -142,9 +146,221 @@ private:
 
 struct Job
 {
+    Job (juce::File in, juce::File out) : input (std::move (in)), output (std::move (out)) {}
+
     juce::File input;   // none: the demo signal
     juce::File output;
+    AudioFileSink::Kind kind = AudioFileSink::Kind::wav;
+    std::unique_ptr<AudioFileSource> opened; // a single input, opened before the plug-in loads
 };
+
+/** What the renderer does with each file; the same for every worker. */
+struct RenderSettings
+{
+    int blockSize = 512, bits = 0;
+    bool preroll = true, quiet = false, batch = false;
+    double prerollSeconds = -1.0, demoRate = 48000.0, demoSeconds = 4.0;
+    TailSettings tail;
+};
+
+/** A file's result, printed in the order of the batch. */
+struct Outcome
+{
+    std::atomic<bool> finished { false };
+    bool rendered = false;
+    juce::String summary;
+    juce::StringArray errors;
+};
+
+/** Where a worker is, for the progress line. */
+struct WorkerProgress
+{
+    std::atomic<int> job { -1 };
+    std::atomic<juce::int64> done { 0 }, input { 1 };
+    std::atomic<double> rate { 48000.0 };
+    std::atomic<bool> inTail { false };
+};
+
+/** Loading and preparing a plug-in run on the message thread, as a host
+    does before playback; processing, and the reset between files, run on the
+    worker's own thread, as in a host's offline bounce. */
+void onMessageThread (const std::function<void()>& operation)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    if (mm->isThisTheMessageThread())
+    {
+        operation();
+        return;
+    }
+    mm->callFunctionOnMessageThread ([] (void* f) -> void*
+                                     {
+                                         (*static_cast<const std::function<void()>*> (f))();
+                                         return nullptr;
+                                     },
+                                     const_cast<std::function<void()>*> (&operation));
+}
+
+/** Renders one job on one plug-in instance, streaming from the input to the
+    output; fills the outcome. */
+void renderJob (const std::function<juce::AudioPluginInstance* (double rate)>& instanceFor, Job& job, const RenderSettings& s,
+                Outcome& outcome, WorkerProgress& progress, std::atomic<juce::int64>& audioMicroseconds,
+                const std::function<void()>& onProgress)
+{
+    using juce::int64;
+    juce::String error;
+    juce::String name = "demo";
+    std::unique_ptr<AudioFileSource> source;
+    juce::AudioBuffer<float> demo;
+    AudioFileFormat format;
+
+    if (job.input == juce::File())
+    {
+        demo = makeDemoSignal (s.demoRate, s.demoSeconds);
+        format = { s.demoRate, 32, true };
+    }
+    else
+    {
+        name = job.input.getFileName();
+        source = job.opened != nullptr ? std::move (job.opened) : AudioFileSource::open (job.input, error);
+        if (source == nullptr)
+        {
+            outcome.errors.add (error + (s.batch ? ", skipped" : ""));
+            return;
+        }
+        format = source->getFormat();
+    }
+
+    const double rate = format.sampleRate;
+    auto* instance = instanceFor (rate);
+    if (instance == nullptr)
+    {
+        outcome.errors.add ("cannot load another plug-in instance for " + name);
+        return;
+    }
+    auto& plugin = *instance;
+    const int64 n = source != nullptr ? source->getLengthInSamples() : (int64) demo.getNumSamples();
+    const int outBits = s.bits != 0 ? s.bits : bitsFor (format, job.kind);
+
+    if (plugin.getSampleRate() != rate || plugin.getBlockSize() != s.blockSize)
+        onMessageThread ([&] { preparePlugin (plugin, rate, s.blockSize); }); // (a round trip costs about a millisecond)
+
+    const int prerollSamples = ! s.preroll ? 0
+                             : s.prerollSeconds >= 0.0 ? (int) std::llround (s.prerollSeconds * rate)
+                                                       : settleSamples (rate, s.blockSize);
+
+    AudioFileSink sink (job.output, job.kind, rate, 2, outBits);
+    if (! sink.isOpen())
+    {
+        outcome.errors.add ("cannot write " + job.output.getFullPathName());
+        return;
+    }
+
+    juce::AudioBuffer<float> scratch (source != nullptr ? source->getNumChannels() : 1, s.blockSize);
+    int64 position = 0;
+    float inputPeak = 0.0f;
+    bool readFailed = false, writeFailed = false;
+
+    const auto input = [&] (juce::AudioBuffer<float>& block, int len)
+    {
+        const juce::AudioBuffer<float>* from = &demo;
+        int offset = (int) position;
+        if (source != nullptr)
+        {
+            if (source->read (scratch, len) != len)
+                return ! (readFailed = true);
+            from = &scratch;
+            offset = 0;
+        }
+        for (int c = 0; c < from->getNumChannels(); ++c)
+            inputPeak = juce::jmax (inputPeak, from->getMagnitude (c, offset, len));
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, *from, juce::jmin (c, from->getNumChannels() - 1), offset, len);
+        position += len;
+        return true;
+    };
+    const auto output = [&] (const juce::AudioBuffer<float>& block, int start, int len)
+    {
+        return sink.write (block, start, len) || ! (writeFailed = true);
+    };
+
+    progress.rate = rate;
+    progress.input = juce::jmax ((int64) 1, n);
+    progress.done = 0;
+    progress.inTail = false;
+
+    RenderedFile result;
+    const bool ok = renderFromSettledState (plugin, n, input, output, rate, s.blockSize, prerollSamples, s.tail, result,
+                                            [&] (int64 done, int64, bool inTail)
+                                            {
+                                                progress.done = done;
+                                                progress.inTail = inTail;
+                                                if (onProgress)
+                                                    onProgress();
+                                            });
+    audioMicroseconds += (int64) (1.0e6 * (double) progress.done.load() / rate);
+    progress.done = 0;
+
+    if (! ok || ! sink.finish())
+    {
+        outcome.errors.add (readFailed ? "cannot read the samples of " + job.input.getFullPathName()
+                                       : "cannot write " + job.output.getFullPathName());
+        return;
+    }
+    outcome.rendered = true;
+
+    juce::StringArray warnings;
+    if (source != nullptr)
+    {
+        warnings = source->getWarnings();
+        if (source->getNonFiniteSamples() > 0)
+            warnings.add (juce::String (source->getNonFiniteSamples()) + " samples were not numbers (NaN or infinite); read as 0");
+    }
+
+    if (s.quiet)
+    {
+        for (const auto& w : warnings)
+            outcome.errors.add ("warning: " + name + ": " + w);
+        return;
+    }
+
+    const double audioSeconds = (double) result.outputSamples / rate;
+    juce::String line;
+    line << name << " -> " << job.output.getFullPathName() << ": " << juce::String ((double) n / rate, 2) << " s + "
+         << juce::String ((double) result.tailSamples / rate, 2) << " s tail"
+         << (result.tailCapped ? " (still sounding at the limit)" : "") << ", " << rate << " Hz " << formatName (outBits)
+         << (job.kind == AudioFileSink::Kind::flac ? " FLAC" : " WAV") << ", blocks of " << s.blockSize << ", peak "
+         << dB (inputPeak) << " -> " << dB (result.outputPeak) << " dBFS, "
+         << juce::String (juce::roundToInt (result.processSeconds > 0.0 ? audioSeconds / result.processSeconds : 0.0))
+         << "x real time";
+    if (sink.getClippedSamples() > 0)
+        line << ", " << sink.getClippedSamples() << " samples clipped";
+    for (const auto& w : warnings)
+        line << "; warning: " << w;
+    outcome.summary = line;
+}
+
+/** The IDs presets and --set use, for each parameter the host shows: read
+    from the plug-in's own document (VST3 hosting shows a number, LV2 hosting
+    a URI-like name). */
+std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::AudioPluginInstance& plugin)
+{
+    std::map<juce::AudioProcessorParameter*, juce::String> ids;
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    if (const auto document = pluginDocumentIn (state))
+        for (const auto* child : document->getChildWithTagNameIterator ("PARAM"))
+            if (auto* p = findParameter (plugin, child->getStringAttribute ("id")))
+                ids.emplace (p, child->getStringAttribute ("id"));
+
+    // LV2 hosting names each parameter "des:<plug-in URI>:<id>".
+    for (auto* p : plugin.getParameters())
+        if (const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (ids.count (p) == 0 && hosted->getParameterID().startsWith ("des:"))
+                ids.emplace (p, hosted->getParameterID().fromLastOccurrenceOf (":", false, false));
+
+    return ids;
+}
 
 } // namespace
 
@@ -159,7 +375,7 @@ int main (int argc, char* argv[])
     juce::String presetName;
     double demoRate = 48000.0, seconds = 4.0, prerollSeconds = -1.0;
     bool rateGiven = false, secondsGiven = false;
-    int blockSize = 512, bits = 0;
+    int blockSize = 512, bits = 0, jobCount = 0;
     bool listOnly = false, preroll = true, quiet = false;
     TailSettings tail;
     juce::StringArray setIds, setValues;
@@ -196,7 +412,7 @@ int main (int argc, char* argv[])
 
         static const juce::StringArray withValue { "--plugin", "--lv2", "--in", "--out", "--bits", "--tail", "--seconds",
                                                    "--rate", "--block", "--state", "--preset", "--set",
-                                                   "--save-state", "--preroll", "--quality", "--render-quality" };
+                                                   "--save-state", "--preroll", "--quality", "--render-quality", "--jobs" };
         if (! withValue.contains (arg))
             return usageFail ("unknown option " + arg);
         if (! needsValue())
@@ -241,6 +457,12 @@ int main (int argc, char* argv[])
             if (! number (x, 1.0, 65536.0) || x != std::floor (x))
                 return usageFail ("--block " + value + ": give a whole number of samples from 1 to 65536");
             blockSize = (int) x;
+        }
+        else if (arg == "--jobs")
+        {
+            if (! number (x, 1.0, 1024.0) || x != std::floor (x))
+                return usageFail ("--jobs " + value + ": give a whole number of threads from 1 to 1024");
+            jobCount = (int) x;
         }
         else if (arg == "--preroll")
         {
@@ -289,7 +511,7 @@ int main (int argc, char* argv[])
                 found.add (entry.getFile());
             found.sort();
             if (found.isEmpty())
-                unreadable.add ("no WAV or AIFF files in " + in.getFullPathName());
+                unreadable.add ("no WAV, AIFF or FLAC files in " + in.getFullPathName());
             for (const auto& f : found)
                 jobs.push_back ({ f, {} });
         }
@@ -298,6 +520,12 @@ int main (int argc, char* argv[])
             jobs.push_back ({ in, {} });
         }
     }
+
+    // In a folder, FLAC inputs give FLAC outputs and the others WAV.
+    const auto outputIn = [] (const juce::File& folder, const juce::File& input)
+    {
+        return folder.getChildFile (input.getFileNameWithoutExtension() + (input.hasFileExtension ("flac") ? ".flac" : ".wav"));
+    };
 
     if (inputs.isEmpty())
     {
@@ -311,107 +539,131 @@ int main (int argc, char* argv[])
         if (folder.existsAsFile())
             return usageFail ("--out " + outPath + " is a file; several inputs need a folder");
         for (auto& job : jobs)
-            job.output = folder.getChildFile (job.input.getFileNameWithoutExtension() + ".wav");
+            job.output = outputIn (folder, job.input);
     }
     else
     {
         const auto out = fromCwd (outPath.isNotEmpty() ? outPath : juce::String ("vorlane-demo.wav"));
-        jobs.front().output = out.isDirectory() ? out.getChildFile (jobs.front().input.getFileNameWithoutExtension() + ".wav")
-                                                : out;
+        jobs.front().output = out.isDirectory() ? outputIn (out, jobs.front().input) : out;
     }
 
-    // Outputs must not overwrite an input or each other.
+    // Outputs must be of a format written here and not overwrite an input or each other.
     {
-        juce::StringArray seen;
+        std::set<juce::String> seen, inputNames;
         for (const auto& job : jobs)
+            inputNames.insert (job.input.getFullPathName());
+        for (auto& job : jobs)
         {
-            if (! job.output.hasFileExtension ("wav"))
-                return usageFail ("the output is a WAV file; name it .wav: " + job.output.getFullPathName());
-            for (const auto& other : jobs)
-                if (other.input == job.output)
-                    return usageFail ("the output would overwrite the input " + other.input.getFullPathName());
-            if (seen.contains (job.output.getFullPathName()))
+            const auto kind = AudioFileSink::kindFor (job.output);
+            if (! kind.has_value())
+                return usageFail ("the output is a WAV or FLAC file; name it .wav or .flac: " + job.output.getFullPathName());
+            job.kind = *kind;
+            if (bits != 0 && ! AudioFileSink::holds (job.kind, bits))
+                return usageFail ("--bits 32f: FLAC holds 16 or 24 bits (" + job.output.getFileName() + ")");
+            if (inputNames.count (job.output.getFullPathName()) > 0)
+                return usageFail ("the output would overwrite the input " + job.output.getFullPathName());
+            if (! seen.insert (job.output.getFullPathName()).second)
                 return usageFail ("two inputs would both be written to " + job.output.getFullPathName());
-            seen.add (job.output.getFullPathName());
         }
     }
 
     juce::String error;
 
-    // A single file is read before the plug-in is loaded, so that a wrong name
-    // fails at once.
-    juce::AudioBuffer<float> singleInput;
-    AudioFileFormat singleFormat;
-    if (! batch && jobs.front().input != juce::File()
-        && ! readAudio (jobs.front().input, singleInput, singleFormat, error))
-        return fail (error);
+    // A single file is opened (its header checked) before the plug-in is
+    // loaded, so that a wrong name or a damaged file fails at once.
+    if (! batch && jobs.front().input != juce::File())
+    {
+        jobs.front().opened = AudioFileSource::open (jobs.front().input, error);
+        if (jobs.front().opened == nullptr)
+            return fail (error);
+    }
 
-    // One plug-in instance for everything; state, preset and settings applied once.
-    auto plugin = loadPlugin (pluginId, demoRate, blockSize, error);
-    if (plugin == nullptr)
-        return fail ("cannot load " + pluginId + ": " + error);
+    // One plug-in instance per worker, each set up the same way.
+    const int workers = listOnly ? 1 : juce::jlimit (1, (int) jobs.size(), jobCount > 0 ? jobCount : juce::SystemStats::getNumCpus());
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    for (int w = 0; w < workers; ++w)
+    {
+        plugins.push_back (loadPlugin (pluginId, demoRate, blockSize, error));
+        if (plugins.back() == nullptr)
+            return fail ("cannot load " + pluginId + ": " + error);
+    }
+    auto& plugin = plugins.front();
 
     if (listOnly)
     {
+        // A row per parameter the host shows: the ID presets use ("-" for what
+        // the host's wrapper adds: bypass, MIDI controllers as parameters), and
+        // last the host's own ID (VST3 shows a number).
+        const auto ids = parameterIds (*plugin);
+        std::cout << "ID\tNAME\tVALUE\tRANGE\tHOST_ID\n";
         for (auto* p : plugin->getParameters())
         {
+            const auto id = ids.find (p);
             const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
-            std::cout << p->getParameterIndex() << "\t" << (hosted ? hosted->getParameterID() : juce::String()) << "\t"
-                      << p->getName (64) << "\t" << p->getCurrentValueAsText();
-            if (p->isAutomatable())
-                std::cout << "\t" << ParameterValues (*p).describe();
-            std::cout << "\n";
+            std::cout << (id != ids.end() ? id->second : juce::String ("-")) << "\t" << p->getName (64) << "\t"
+                      << p->getCurrentValueAsText() << "\t" << (p->isAutomatable() ? ParameterValues (*p).describe() : juce::String())
+                      << "\t" << (hosted != nullptr ? hosted->getParameterID() : juce::String (p->getParameterIndex())) << "\n";
         }
         return ok;
     }
 
     juce::StringArray header;
-
-    if (stateFile != juce::File())
+    const auto setUp = [&] (juce::AudioPluginInstance& instance, bool first) -> int
     {
-        if (! restoreStateFile (*plugin, stateFile, error))
-            return fail (error);
-        header.add ("state:       " + stateFile.getFullPathName());
-    }
+        if (stateFile != juce::File())
+        {
+            if (! restoreStateFile (instance, stateFile, error))
+                return fail (error);
+            if (first)
+                header.add ("state:       " + stateFile.getFullPathName());
+        }
 
-    if (presetName.isNotEmpty())
-    {
-        // The plug-in installs its factory presets when an instance starts, so
-        // the folder is looked at only now.
-        const auto preset = findPreset (presetName, error);
-        if (preset == juce::File())
-            return fail (error, usageError);
-        if (! applyPreset (*plugin, preset, error))
-            return fail (error);
-        header.add ("preset:      " + preset.getFileNameWithoutExtension() + " (values set through the host's parameters)");
-    }
+        if (presetName.isNotEmpty())
+        {
+            // The plug-in installs its factory presets when an instance starts, so
+            // the folder is looked at only now.
+            const auto preset = findPreset (presetName, error);
+            if (preset == juce::File())
+                return fail (error, usageError);
+            if (! applyPreset (instance, preset, error))
+                return fail (error);
+            if (first)
+                header.add ("preset:      " + preset.getFileNameWithoutExtension() + " (values set through the host's parameters)");
+        }
 
-    for (int k = 0; k < setIds.size(); ++k)
-    {
-        const auto what = "--set " + setIds[k] + "=" + setValues[k];
-        auto* p = findParameter (*plugin, setIds[k]);
-        if (p == nullptr)
-            return usageFail (what + ": no parameter " + setIds[k] + " (--list shows the parameters)");
+        for (int k = 0; k < setIds.size(); ++k)
+        {
+            const auto what = "--set " + setIds[k] + "=" + setValues[k];
+            auto* p = findParameter (instance, setIds[k]);
+            if (p == nullptr)
+                return usageFail (what + ": no parameter " + setIds[k] + " (--list shows the parameters)");
 
-        const auto normalised = ParameterValues (*p).parse (setValues[k], error);
-        if (! normalised.has_value())
-            return fail (what + ": " + error, usageError);
+            const auto normalised = ParameterValues (*p).parse (setValues[k], error);
+            if (! normalised.has_value())
+                return fail (what + ": " + error, usageError);
 
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (*normalised);
-        p->endChangeGesture();
-        header.add ("set:         " + setIds[k] + " = " + p->getCurrentValueAsText());
-    }
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (*normalised);
+            p->endChangeGesture();
+            if (first)
+                header.add ("set:         " + setIds[k] + " = " + p->getCurrentValueAsText());
+        }
 
-    if (playbackQuality >= 0 || renderQuality >= 0)
-        if (! setQualitySettings (*plugin, playbackQuality, renderQuality, error))
-            return fail (error);
+        if (playbackQuality >= 0 || renderQuality >= 0)
+            if (! setQualitySettings (instance, playbackQuality, renderQuality, error))
+                return fail (error);
 
-    // A render is an offline bounce: the plug-in hears so before it is
-    // prepared, and uses its render quality.
-    plugin->releaseResources();
-    plugin->setNonRealtime (true);
-    plugin->prepareToPlay (plugin->getSampleRate() > 0.0 ? plugin->getSampleRate() : demoRate, blockSize);
+        // A render is an offline bounce: the plug-in hears so before it is
+        // prepared, and uses its render quality.
+        instance.releaseResources();
+        instance.setNonRealtime (true);
+        instance.prepareToPlay (instance.getSampleRate() > 0.0 ? instance.getSampleRate() : demoRate, blockSize);
+        return ok;
+    };
+
+    for (size_t w = 0; w < plugins.size(); ++w)
+        if (const int code = setUp (*plugins[w], w == 0); code != ok)
+            return code;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the plug-in's news, such as its latency
 
     if (playbackQuality >= 0 || renderQuality >= 0)
@@ -422,6 +674,9 @@ int main (int argc, char* argv[])
     }
     if (plugin->getLatencySamples() > 0)
         header.add ("latency:     " + juce::String (plugin->getLatencySamples()) + " samples (removed from the output)");
+    if (batch)
+        header.add ("batch:       " + juce::String ((int) jobs.size()) + " files on " + juce::String (workers)
+                    + (workers == 1 ? " thread" : " threads"));
 
     if (! quiet)
     {
@@ -435,87 +690,143 @@ int main (int argc, char* argv[])
     for (const auto& message : unreadable)
         std::cerr << "vorlane-render: " << message << "\n";
 
+    RenderSettings settings;
+    settings.blockSize = blockSize;
+    settings.bits = bits;
+    settings.preroll = preroll;
+    settings.prerollSeconds = prerollSeconds;
+    settings.quiet = quiet;
+    settings.batch = batch;
+    settings.demoRate = demoRate;
+    settings.demoSeconds = seconds;
+    settings.tail = tail;
+
     ProgressLine progressLine (! quiet && VORLANE_ISATTY (VORLANE_FILENO (stderr)));
+    std::vector<Outcome> outcomes (jobs.size());
+    std::vector<WorkerProgress> progress ((size_t) workers);
+    std::atomic<juce::int64> audioMicroseconds { 0 };
+    std::atomic<size_t> nextJob { 0 };
+    std::atomic<int> finishedJobs { 0 };
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    size_t printed = 0;
     int rendered = 0, skipped = unreadable.size();
 
-    for (const auto& job : jobs)
+    // The progress line covers the whole batch.
+    const auto drawProgress = [&]
     {
-        juce::AudioBuffer<float> input;
-        AudioFileFormat format;
-        juce::String name = "demo";
+        if (! progressLine.due())
+            return;
 
-        if (job.input == juce::File())
+        double audioSeconds = (double) audioMicroseconds.load() * 1.0e-6, running = 0.0;
+        for (const auto& p : progress)
+            if (p.job.load() >= 0)
+            {
+                audioSeconds += (double) p.done.load() / p.rate.load();
+                running += juce::jmin (1.0, (double) p.done.load() / (double) p.input.load());
+            }
+        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) * 0.001;
+        const auto speed = juce::String (juce::roundToInt (elapsed > 0.0 ? audioSeconds / elapsed : 0.0)) + "x real time";
+
+        if (jobs.size() == 1)
         {
-            input = makeDemoSignal (demoRate, seconds);
-            format = { demoRate, 32, true };
-        }
-        else if (! batch)
-        {
-            name = job.input.getFileName();
-            input = std::move (singleInput);
-            format = singleFormat;
+            const auto& p = progress.front();
+            const auto& job = jobs.front();
+            juce::String text = (job.input == juce::File() ? juce::String ("demo") : job.input.getFileName()) + "  ";
+            if (p.inTail)
+                text << "100%  tail " << juce::String ((double) (p.done - p.input) / p.rate, 1) << " s";
+            else
+                text << juce::String (juce::roundToInt (100.0 * running)) << "%";
+            progressLine.draw (text + "  " + speed);
         }
         else
         {
-            name = job.input.getFileName();
-            if (! readAudio (job.input, input, format, error))
-            {
-                std::cerr << "vorlane-render: " << error << (batch ? ", skipped" : "") << "\n";
-                ++skipped;
-                continue;
-            }
+            const double share = ((double) finishedJobs.load() + running) / (double) jobs.size();
+            progressLine.draw (juce::String (finishedJobs.load()) + "/" + juce::String ((int) jobs.size()) + " files  "
+                               + juce::String (juce::roundToInt (100.0 * share)) + "%  " + speed);
         }
+    };
 
-        const double rate = format.sampleRate;
-        const int outBits = bits != 0 ? bits : bitsFor (format);
-        preparePlugin (*plugin, rate, blockSize);
-
-        const int prerollSamples = ! preroll ? 0
-                                 : prerollSeconds >= 0.0 ? (int) std::llround (prerollSeconds * rate)
-                                                         : settleSamples (rate, blockSize);
-        const double startTicks = juce::Time::getMillisecondCounterHiRes();
-        const auto result = renderFromSettledState (*plugin, input, rate, blockSize, prerollSamples, tail,
-                                                    [&] (juce::int64 done, int n, bool inTail)
-                                                    { progressLine.update (name, done, n, inTail, rate, startTicks); });
-        progressLine.clear();
-
-        if (! writeWav (job.output, result.output, rate, outBits))
+    // Results are printed in the order of the batch, as soon as they and
+    // every one before them are done.
+    const auto printFinished = [&]
+    {
+        while (printed < outcomes.size() && outcomes[printed].finished.load())
         {
-            std::cerr << "vorlane-render: cannot write " << job.output.getFullPathName() << "\n";
-            ++skipped;
-            continue;
+            progressLine.clear();
+            auto& o = outcomes[printed++];
+            for (const auto& e : o.errors)
+                std::cerr << "vorlane-render: " << e << "\n";
+            if (o.summary.isNotEmpty())
+                std::cout << o.summary << std::endl;
+            o.rendered ? ++rendered : ++skipped;
         }
-        ++rendered;
+    };
 
-        if (! quiet)
+    // Each instance renders files of one sample rate only: a worker that
+    // meets another rate takes a new instance, set up as the first ones were.
+    // What a file renders to then does not depend on the files before it
+    // (whose smoothing, at another rate, settles to other roundings), so any
+    // number of workers gives the bits of one.
+    std::vector<std::map<double, juce::AudioPluginInstance*>> byRate ((size_t) workers);
+    std::vector<std::vector<std::unique_ptr<juce::AudioPluginInstance>>> extraInstances ((size_t) workers);
+    const auto instanceFor = [&] (int w, double rate) -> juce::AudioPluginInstance*
+    {
+        auto& bound = byRate[(size_t) w];
+        if (const auto found = bound.find (rate); found != bound.end())
+            return found->second;
+        if (bound.empty())
+            return bound[rate] = plugins[(size_t) w].get();
+
+        std::unique_ptr<juce::AudioPluginInstance> fresh;
+        onMessageThread ([&]
         {
-            const auto& out = result.output;
-            const double audioSeconds = out.getNumSamples() / rate;
-            int clipped = 0;
-            if (outBits != 32)
-            {
-                const double scale = std::ldexp (1.0, outBits - 1);
-                for (int c = 0; c < out.getNumChannels(); ++c)
-                    for (int i = 0; i < out.getNumSamples(); ++i)
-                    {
-                        const double q = std::round ((double) out.getSample (c, i) * scale);
-                        clipped += (q > scale - 1.0 || q < -scale) ? 1 : 0;
-                    }
-            }
+            juce::String loadError;
+            fresh = loadPlugin (pluginId, demoRate, blockSize, loadError);
+            if (fresh != nullptr && setUp (*fresh, false) != ok)
+                fresh.reset();
+            if (fresh != nullptr)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        });
+        if (fresh == nullptr)
+            return nullptr;
+        extraInstances[(size_t) w].push_back (std::move (fresh));
+        return bound[rate] = extraInstances[(size_t) w].back().get();
+    };
 
-            juce::String line;
-            line << name << " -> " << job.output.getFullPathName() << ": "
-                 << juce::String (input.getNumSamples() / rate, 2) << " s + " << juce::String (result.tailSamples / rate, 2)
-                 << " s tail" << (result.tailCapped ? " (still sounding at the limit)" : "") << ", " << rate << " Hz "
-                 << formatName (outBits) << ", blocks of " << blockSize << ", peak "
-                 << dB (input.getMagnitude (0, input.getNumSamples())) << " -> " << dB (out.getMagnitude (0, out.getNumSamples()))
-                 << " dBFS, " << juce::String (juce::roundToInt (result.processSeconds > 0.0 ? audioSeconds / result.processSeconds : 0.0))
-                 << "x real time";
-            if (clipped > 0)
-                line << ", " << clipped << " samples clipped";
-            std::cout << line << std::endl;
+    const auto work = [&] (int w, const std::function<void()>& onProgress)
+    {
+        for (size_t k; (k = nextJob++) < jobs.size();)
+        {
+            progress[(size_t) w].job = (int) k;
+            renderJob ([&] (double rate) { return instanceFor (w, rate); }, jobs[k], settings, outcomes[k],
+                       progress[(size_t) w], audioMicroseconds, onProgress);
+            progress[(size_t) w].job = -1;
+            ++finishedJobs;
+            outcomes[k].finished = true;
         }
+    };
+
+    if (workers == 1)
+    {
+        work (0, [&] { drawProgress(); printFinished(); });
+        printFinished();
     }
+    else
+    {
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back (work, w, std::function<void()>());
+        while (finishedJobs.load() < (int) jobs.size())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            drawProgress();
+            printFinished();
+        }
+        for (auto& t : threads)
+            t.join();
+        printFinished();
+    }
+    progressLine.clear();
 
     if (saveStateFile != juce::File())
     {

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -31,6 +32,7 @@ struct Run
 {
     int exitCode = -1;
     juce::String out, err;
+    long peakKilobytes = 0; // the renderer's peak resident memory
 };
 
 /** Runs the renderer on the built bundle; stdout and stderr kept apart. */
@@ -63,8 +65,10 @@ Run render (juce::StringArray args, const juce::File& cwd)
     if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
-        waitpid (pid, &status, 0);
+        rusage usage {};
+        wait4 (pid, &status, 0, &usage);
         run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.peakKilobytes = usage.ru_maxrss;
     }
     previous.setAsCurrentWorkingDirectory();
     posix_spawn_file_actions_destroy (&actions);
@@ -111,6 +115,25 @@ juce::File writeInput (const juce::File& file, double rate, double seconds, int 
         }
     EXPECT_TRUE (vorlane::host::writeWav (file, buffer, rate, bits));
     return file;
+}
+
+struct InputFile
+{
+    const char* name;
+    double rate, seconds;
+    int channels, bits;
+    float freq;
+};
+
+/** DIR/in holding the given inputs and broken.wav, a file that is not audio. */
+juce::File inputFolder (const juce::File& dir, std::initializer_list<InputFile> files)
+{
+    const auto in = dir.getChildFile ("in");
+    in.createDirectory();
+    for (const auto& f : files)
+        writeInput (in.getChildFile (f.name), f.rate, f.seconds, f.channels, f.bits, f.freq);
+    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    return in;
 }
 
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int length = -1)
@@ -218,14 +241,10 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
 
 TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
 {
-    constexpr float denormalResidue = 1e-30f;
     const auto dir = freshFolder ("batch");
-    const auto in = dir.getChildFile ("in");
-    in.createDirectory();
-    writeInput (in.getChildFile ("a.wav"), 48000.0, 0.3, 2, 24, 110.0f);
-    writeInput (in.getChildFile ("b.wav"), 48000.0, 0.2, 1, 16, 330.0f);
-    writeInput (in.getChildFile ("c.wav"), 48000.0, 0.25, 2, 32, 55.0f);
-    in.getChildFile ("broken.wav").replaceWithText ("not audio");
+    const auto in = inputFolder (dir, { { "a.wav", 48000.0, 0.3, 2, 24, 110.0f },
+                                        { "b.wav", 48000.0, 0.2, 1, 16, 330.0f },
+                                        { "c.wav", 48000.0, 0.25, 2, 32, 55.0f } });
     in.getChildFile ("notes.txt").replaceWithText ("not an audio file name, ignored");
 
     const auto batch = render (juce::StringArray { "--in", "in", "--out", "wet" } + ringing, dir);
@@ -247,9 +266,8 @@ TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
         EXPECT_EQ (fromBatch.rate, original.rate) << name;
         EXPECT_EQ (fromBatch.bits, original.bits) << name;
         EXPECT_GE (fromBatch.samples.getNumSamples(), original.samples.getNumSamples()) << name;
-        // The plug-in's half-band filters keep their state across a reset; the
-        // pre-roll's silence leaves no more of the previous file than that.
-        EXPECT_LE (maxDifference (fromBatch.samples, alone.samples), denormalResidue) << name;
+        // The reset before each file leaves nothing of the file before.
+        EXPECT_EQ (maxDifference (fromBatch.samples, alone.samples), 0.0f) << name;
         EXPECT_GT (fromBatch.samples.getMagnitude (0, fromBatch.samples.getNumSamples()), 0.01f) << name;
     }
 
@@ -259,8 +277,8 @@ TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
                                                     "--out", "listed" } + ringing, dir);
     EXPECT_EQ (listed.exitCode, 1);
     EXPECT_TRUE (listed.err.contains ("missing.wav")) << listed.err;
-    EXPECT_LE (maxDifference (readWav (dir.getChildFile ("listed/c.wav")).samples, readWav (dir.getChildFile ("wet/c.wav")).samples),
-               denormalResidue);
+    EXPECT_EQ (maxDifference (readWav (dir.getChildFile ("listed/c.wav")).samples, readWav (dir.getChildFile ("wet/c.wav")).samples),
+               0.0f);
 
     // Without failures the exit code is 0; a batch needs an output folder.
     in.getChildFile ("broken.wav").deleteFile();
@@ -418,6 +436,372 @@ TEST (Renderer, PresetByNameSetsWhatThePresetHolds)
     const auto preset = readWav (dir.getChildFile ("p.wav")).samples;
     EXPECT_EQ (maxDifference (preset, readWav (dir.getChildFile ("s.wav")).samples), 0.0f);
     EXPECT_EQ (maxDifference (preset, readWav (dir.getChildFile ("st.wav")).samples), 0.0f);
+}
+
+// Audio files built byte by byte, so that each header field can lie.
+struct Bytes
+{
+    juce::MemoryOutputStream out;
+
+    Bytes& tag (const char* fourCC) { out.write (fourCC, 4); return *this; }
+    Bytes& le16 (int v) { out.writeShort ((short) v); return *this; }
+    Bytes& le32 (juce::uint32 v) { out.writeInt ((int) v); return *this; }
+    Bytes& le64 (juce::uint64 v) { out.writeInt64 ((juce::int64) v); return *this; }
+    Bytes& be16 (int v) { out.writeShortBigEndian ((short) v); return *this; }
+    Bytes& be32 (juce::uint32 v) { out.writeIntBigEndian ((int) v); return *this; }
+    Bytes& raw (const juce::MemoryBlock& b) { out.write (b.getData(), b.getSize()); return *this; }
+    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+};
+
+/** Interleaved 16-bit samples of a stereo chord, little- or big-endian. */
+juce::MemoryBlock pcm16 (int frames, bool bigEndian = false)
+{
+    Bytes b;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto v = (int) (12000.0 * std::sin (0.05 * i * (1 + c)));
+            bigEndian ? b.be16 (v) : b.le16 (v);
+        }
+    return b.block();
+}
+
+struct Fmt
+{
+    int tag = 1, channels = 2;
+    juce::uint32 rate = 48000;
+    int bits = 16, blockAlign = 4;
+};
+
+juce::MemoryBlock fmtChunk (const Fmt& f)
+{
+    return Bytes().tag ("fmt ").le32 (16).le16 (f.tag).le16 (f.channels).le32 (f.rate)
+        .le32 (f.rate * (juce::uint32) f.blockAlign).le16 (f.blockAlign).le16 (f.bits).block();
+}
+
+/** RIFF/WAVE around the given chunks; the sizes are whatever the chunks say. */
+juce::MemoryBlock wavFile (std::initializer_list<juce::MemoryBlock> chunks, juce::uint32 riffSize = 0)
+{
+    Bytes body;
+    for (const auto& c : chunks)
+        body.raw (c);
+    const auto b = body.block();
+    return Bytes().tag ("RIFF").le32 (riffSize != 0 ? riffSize : (juce::uint32) b.getSize() + 4).tag ("WAVE").raw (b).block();
+}
+
+juce::MemoryBlock chunk (const char* id, juce::uint32 claimedSize, const juce::MemoryBlock& payload)
+{
+    return Bytes().tag (id).le32 (claimedSize).raw (payload).block();
+}
+
+juce::MemoryBlock dataChunk (int frames, juce::uint32 claimedSize = 0)
+{
+    const auto samples = pcm16 (frames);
+    return chunk ("data", claimedSize != 0 ? claimedSize : (juce::uint32) samples.getSize(), samples);
+}
+
+/** FORM/AIFF with a COMM (2 channels, 16 bits, 48 kHz) and an SSND chunk. */
+juce::MemoryBlock aiffFile (int frames, juce::uint32 claimedFrames, int channels = 2, juce::uint32 ssndOffset = 0)
+{
+    const auto samples = pcm16 (frames, true);
+    Bytes b;
+    b.tag ("FORM").be32 ((juce::uint32) (4 + 26 + 16 + samples.getSize())).tag ("AIFF");
+    b.tag ("COMM").be32 (18).be16 (channels).be32 (claimedFrames).be16 (16)
+        .be16 (0x400e).be32 (0xbb800000).be32 (0); // 48000 as an 80-bit float
+    b.tag ("SSND").be32 ((juce::uint32) (8 + samples.getSize())).be32 (ssndOffset).be32 (0).raw (samples);
+    return b.block();
+}
+
+juce::MemoryBlock truncated (juce::MemoryBlock b, size_t size)
+{
+    b.setSize (size);
+    return b;
+}
+
+/** A copy with bytes replaced at an offset. */
+juce::MemoryBlock patched (juce::MemoryBlock b, size_t at, std::initializer_list<juce::uint8> bytes)
+{
+    for (auto x : bytes)
+        static_cast<juce::uint8*> (b.getData())[at++] = x;
+    return b;
+}
+
+TEST (Renderer, ListShowsTheIdsPresetsUse)
+{
+    const auto dir = freshFolder ("list");
+    const auto run = render ({ "--list" }, dir);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    auto rows = juce::StringArray::fromLines (run.out.trimEnd());
+    EXPECT_EQ (rows[0], "ID\tNAME\tVALUE\tRANGE\tHOST_ID");
+    EXPECT_TRUE (rows.contains ("filter_cutoff\tCutoff\t11000 Hz\t80 to 11000 Hz\t"
+                                + juce::String ((juce::uint32) juce::String ("filter_cutoff").hashCode() & 0x7fffffffu)))
+        << run.out.substring (0, 400);
+
+    // Every parameter of the plug-in's own document is listed by its ID, and
+    // what the host adds comes after them without one.
+    ASSERT_EQ (render ({ "--seconds", "0.01", "--out", "x.wav", "--save-state", "s.state" }, dir).exitCode, 0);
+    juce::MemoryBlock state;
+    dir.getChildFile ("s.state").loadFileAsData (state);
+    const auto document = vorlane::host::pluginDocumentIn (state);
+    ASSERT_NE (document, nullptr);
+    int documented = 0;
+    for (const auto* param : document->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        int at = 1;
+        while (at < rows.size() && ! rows[at].startsWith (id + "\t"))
+            ++at;
+        EXPECT_LE (at, document->getNumChildElements()) << id << " is not among the first rows";
+        ++documented;
+    }
+    EXPECT_GT (documented, 15);
+    EXPECT_TRUE (rows[documented + 1].startsWith ("-\tBypass\t")) << rows[documented + 1];
+}
+
+TEST (Renderer, DamagedHeadersRenderWhatIsThereOrAreRefused)
+{
+    const auto dir = freshFolder ("damaged");
+    constexpr int frames = 2000;
+    const auto good = fmtChunk ({});
+
+    // A FLAC file from JUCE's writer: STREAMINFO follows "fLaC" and its block
+    // header; the total length is its bytes 13 (low half) to 17, the rate
+    // bytes 10 to 12 (high half).
+    writeInput (dir.getChildFile ("source.flac"), 48000.0, 1.0, 2, 16, 220.0f);
+    juce::MemoryBlock flac;
+    dir.getChildFile ("source.flac").loadFileAsData (flac);
+    constexpr size_t info = 8;
+
+    Bytes floatWithNaN;
+    for (int i = 0; i < frames; ++i)
+    {
+        floatWithNaN.out.writeFloat (i == 100 ? std::numeric_limits<float>::quiet_NaN() : 0.25f);
+        floatWithNaN.out.writeFloat (0.25f);
+    }
+    const auto flacByte = [&] (size_t at) { return static_cast<const juce::uint8*> (flac.getData())[at]; };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int exitCode;
+        int renderedFrames;     // -1: fewer than written, but some
+        juce::StringArray messageParts;
+    };
+    const Case cases[] = {
+        { "clean.wav", wavFile ({ good, dataChunk (frames) }), 0, frames, {} },
+        { "claims-4GB.wav", wavFile ({ good, dataChunk (frames, 0xfffffff0u) }), 0, frames, { "warning", "claims 1073741820 frames", "holds 2000 frames" } },
+        { "claims-400MB.wav", wavFile ({ good, dataChunk (frames, 400000000u) }), 0, frames, { "warning", "claims 100000000 frames", "holds 2000 frames" } },
+        { "streamed.wav", wavFile ({ good, dataChunk (frames, 0xffffffffu) }, 0xffffffffu), 0, frames, { "warning", "holds 2000 frames" } },
+        { "cut-mid-frame.wav", truncated (wavFile ({ good, dataChunk (frames) }), 44 + 4 * (frames - 10) + 3), 0, frames - 10, { "warning", "holds 1990 frames" } },
+        { "smpl-4GB-after-audio.wav", wavFile ({ good, dataChunk (frames), chunk ("smpl", 0xfffffff0u, {}) }), 0, frames, {} },
+        { "rf64.wav", Bytes().tag ("RF64").le32 (0xffffffffu).tag ("WAVE").raw (chunk ("ds64", 28, Bytes().le64 (0).le64 (1ull << 40).le64 (0).le32 (0).block()))
+                          .raw (good).raw (dataChunk (frames, 0xffffffffu)).block(), 0, frames, { "warning", "holds 2000 frames" } },
+        { "nan.wav", wavFile ({ fmtChunk ({ 3, 2, 48000, 32, 8 }), chunk ("data", frames * 8, floatWithNaN.block()) }), 0, frames, { "warning", "1 samples were not numbers" } },
+        { "no-channels.wav", wavFile ({ fmtChunk ({ 1, 0, 48000, 16, 0 }), dataChunk (frames) }), 1, 0, { "0 channels" } },
+        { "60000-channels.wav", wavFile ({ fmtChunk ({ 1, 60000, 48000, 16, 4 }), dataChunk (frames) }), 1, 0, { "60000 channels" } },
+        { "rate-zero.wav", wavFile ({ fmtChunk ({ 1, 2, 0, 16, 4 }), dataChunk (frames) }), 1, 0, { "sample rate 0 Hz" } },
+        { "rate-4GHz.wav", wavFile ({ fmtChunk ({ 1, 2, 4000000000u, 16, 4 }), dataChunk (frames) }), 1, 0, { "sample rate 4000000000 Hz" } },
+        { "12-bit.wav", wavFile ({ fmtChunk ({ 1, 2, 48000, 12, 3 }), dataChunk (frames) }), 1, 0, { "12-bit integer" } },
+        { "frame-contradicts.wav", wavFile ({ fmtChunk ({ 1, 2, 48000, 16, 6 }), dataChunk (frames) }), 1, 0, { "frame size (6 bytes) contradicts 2 channels of 16 bits" } },
+        { "list-4GB-before-audio.wav", wavFile ({ good, chunk ("LIST", 0xfffffff0u, {}), dataChunk (frames) }), 1, 0, { "no audio chunk", "'LIST' claims 4294967280 bytes, past the end" } },
+        { "fmt-2GB.wav", wavFile ({ chunk ("fmt ", 0x7fffffffu, fmtChunk ({})), dataChunk (frames) }), 1, 0, { "format chunk claims 2147483647 bytes" } },
+        { "empty.wav", wavFile ({ good, dataChunk (0) }), 1, 0, { "no audio" } },
+        { "clean.aif", aiffFile (frames, frames), 0, frames, {} },
+        { "claims-4G-frames.aif", aiffFile (frames, 0xffffffffu), 0, frames, { "warning", "claims 4294967295 frames", "holds 2000 frames" } },
+        { "cut.aif", truncated (aiffFile (frames, frames), 54 + 4 * 500), 0, 500, { "warning", "holds 500 frames" } },
+        { "ssnd-offset.aif", aiffFile (frames, frames, 2, 0x7fffffffu), 1, 0, { "SSND" } },
+        { "no-channels.aif", aiffFile (frames, frames, 0), 1, 0, { "0 channels" } },
+        { "clean.flac", flac, 0, 48000, {} },
+        { "claims-2^36.flac", patched (flac, info + 13, { (juce::uint8) (flacByte (info + 13) | 0x0f), 0xff, 0xff, 0xff, 0xff }), 0, 48000, { "warning", "claims 68719476735 frames", "holds 48000 frames" } },
+        { "cut.flac", truncated (flac, flac.getSize() / 2), 0, -1, { "warning", "claims 48000 frames" } },
+        { "rate-zero.flac", patched (flac, info + 10, { 0, 0, (juce::uint8) (flacByte (info + 12) & 0x0f) }), 1, 0, { "sample rate 0 Hz" } },
+        { "text.wav", Bytes().tag ("not ").tag ("audi").tag ("o at").tag (" all").block(), 1, 0, { "not a WAV, AIFF or FLAC file" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto in = dir.getChildFile (c.name);
+        in.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        const auto out = dir.getChildFile ("out.wav");
+        out.deleteFile();
+
+        const auto run = render ({ "--in", c.name, "--out", "out.wav", "--tail", "0", "--no-preroll" }, dir);
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << "\n" << run.err;
+        EXPECT_LT (run.peakKilobytes, 100 * 1024) << c.name << ": memory by the header's word";
+        for (const auto& part : c.messageParts)
+            EXPECT_TRUE ((run.out + run.err).contains (part)) << c.name << ": \"" << part << "\" not in: " << run.out << run.err;
+        if (c.messageParts.isEmpty())
+            EXPECT_FALSE (run.out.contains ("warning")) << c.name << ": " << run.out;
+
+        if (c.exitCode != 0)
+        {
+            EXPECT_TRUE (run.err.contains (c.name)) << c.name << ": " << run.err;
+            EXPECT_FALSE (out.exists()) << c.name;
+            continue;
+        }
+
+        const auto rendered = readWav (out).samples.getNumSamples();
+        if (c.renderedFrames >= 0)
+            EXPECT_EQ (rendered, c.renderedFrames) << c.name;
+        else
+            EXPECT_TRUE (rendered > 0 && rendered < 48000) << c.name << ": " << rendered;
+    }
+}
+
+TEST (Renderer, FlacRoundTripsLikeWav)
+{
+    const auto dir = freshFolder ("flac");
+    writeInput (dir.getChildFile ("in16.flac"), 44100.0, 0.3, 2, 16, 220.0f);
+    writeInput (dir.getChildFile ("in24.flac"), 44100.0, 0.3, 1, 24, 330.0f);
+    writeInput (dir.getChildFile ("in16.wav"), 44100.0, 0.3, 2, 16, 220.0f);
+
+    // FLAC input reads as the same samples as the WAV.
+    EXPECT_EQ (maxDifference (readWav (dir.getChildFile ("in16.flac")).samples, readWav (dir.getChildFile ("in16.wav")).samples), 0.0f);
+
+    const juce::StringArray common = juce::StringArray { "--tail", "0.05" } + ringing;
+    const auto ok = [&] (juce::StringArray args)
+    {
+        const auto run = render (args + common, dir);
+        EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n" << run.err;
+        return run;
+    };
+
+    // The output's format follows --out's extension; the sample format follows the input, or --bits.
+    ok ({ "--in", "in16.flac", "--out", "a.flac" });
+    ok ({ "--in", "in16.flac", "--out", "a.wav" });
+    ok ({ "--in", "in16.wav", "--out", "b.flac" });
+    ok ({ "--in", "in24.flac", "--out", "c.flac" });
+    ok ({ "--in", "in24.flac", "--out", "c.wav" });
+    ok ({ "--in", "in16.flac", "--out", "d.flac", "--bits", "24" });
+    ok ({ "--in", "in16.flac", "--out", "d.wav", "--bits", "24" });
+    const auto demo = render ({ "--seconds", "0.2", "--out", "demo.flac" }, dir);
+    EXPECT_EQ (demo.exitCode, 0) << demo.err;
+
+    const struct { const char* flac; const char* wav; int bits; } pairs[] = {
+        { "a.flac", "a.wav", 16 }, { "b.flac", "a.wav", 16 }, { "c.flac", "c.wav", 24 }, { "d.flac", "d.wav", 24 },
+    };
+    for (const auto& p : pairs)
+    {
+        const auto flac = readWav (dir.getChildFile (p.flac));
+        const auto wav = readWav (dir.getChildFile (p.wav));
+        EXPECT_EQ (flac.bits, p.bits) << p.flac;
+        EXPECT_EQ (wav.bits, p.bits) << p.wav;
+        EXPECT_EQ (flac.rate, 44100.0) << p.flac;
+        EXPECT_GT (flac.samples.getMagnitude (0, flac.samples.getNumSamples()), 0.01f) << p.flac;
+        EXPECT_EQ (maxDifference (flac.samples, wav.samples), 0.0f) << p.flac << " vs " << p.wav;
+    }
+    EXPECT_EQ (readWav (dir.getChildFile ("demo.flac")).bits, 24); // float input: FLAC's widest
+
+    // 32-bit float is WAV only; other extensions are refused.
+    for (const auto& bad : { juce::StringArray { "--in", "in16.flac", "--out", "e.flac", "--bits", "32f" },
+                             juce::StringArray { "--in", "in16.flac", "--out", "e.ogg" } })
+    {
+        const auto run = render (bad, dir);
+        EXPECT_EQ (run.exitCode, 2) << bad.joinIntoString (" ");
+        EXPECT_FALSE (dir.getChildFile ("e.flac").exists());
+    }
+
+    // In a folder, FLAC inputs give FLAC outputs and the others WAV.
+    // (in24.wav does not exist: reported, the others rendered)
+    const auto batch = render ({ "--in", "in16.flac", "--in", "in24.wav", "--in", "in16.wav", "--out", "folder", "--tail", "0" }, dir);
+    EXPECT_TRUE (dir.getChildFile ("folder/in16.flac").existsAsFile());
+    EXPECT_TRUE (dir.getChildFile ("folder/in16.wav").existsAsFile());
+    EXPECT_TRUE (batch.err.contains ("in24.wav")) << batch.err;
+}
+
+TEST (Renderer, JobsGiveTheSameBitsAsOneJob)
+{
+    const auto dir = freshFolder ("jobs");
+    inputFolder (dir, { { "a.wav", 48000.0, 0.3, 2, 24, 110.0f },  { "b.wav", 44100.0, 0.2, 1, 16, 330.0f },
+                        { "c.flac", 48000.0, 0.25, 2, 16, 55.0f }, { "d.wav", 96000.0, 0.15, 2, 32, 220.0f },
+                        { "e.flac", 48000.0, 0.2, 2, 24, 440.0f }, { "f.wav", 48000.0, 0.35, 2, 32, 70.0f } });
+
+    const auto one = render (juce::StringArray { "--in", "in", "--out", "one", "--jobs", "1" } + ringing, dir);
+    const auto three = render (juce::StringArray { "--in", "in", "--out", "three", "--jobs", "3" } + ringing, dir);
+
+    for (const auto* run : { &one, &three })
+    {
+        EXPECT_EQ (run->exitCode, 1) << run->err;
+        EXPECT_TRUE (run->err.contains ("broken.wav")) << run->err;
+        EXPECT_TRUE (run->out.contains ("6 rendered, 1 failed")) << run->out;
+    }
+    EXPECT_TRUE (three.out.contains ("7 files on 3 threads")) << three.out;
+
+    // Summaries in the batch's order whatever finished first.
+    EXPECT_LT (three.out.indexOf ("a.wav ->"), three.out.indexOf ("f.wav ->")) << three.out;
+
+    for (const auto* name : { "a.wav", "b.wav", "c.flac", "d.wav", "e.flac", "f.wav" })
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (dir.getChildFile ("one").getChildFile (name).loadFileAsData (a)) << name;
+        ASSERT_TRUE (dir.getChildFile ("three").getChildFile (name).loadFileAsData (b)) << name;
+        EXPECT_TRUE (a == b) << name << " differs between --jobs 1 and --jobs 3";
+    }
+
+    // A file in a batch comes out as it does alone, to the bit: the reset
+    // before each file leaves nothing of the one before.
+    ASSERT_EQ (render (juce::StringArray { "--in", "in/f.wav", "--out", "alone.wav" } + ringing, dir).exitCode, 0);
+    juce::MemoryBlock alone, inBatch;
+    dir.getChildFile ("alone.wav").loadFileAsData (alone);
+    dir.getChildFile ("one/f.wav").loadFileAsData (inBatch);
+    EXPECT_TRUE (alone == inBatch);
+
+    EXPECT_EQ (render ({ "--in", "in", "--out", "x", "--jobs", "0" }, dir).exitCode, 2);
+}
+
+TEST (Renderer, MemoryDoesNotGrowWithTheLength)
+{
+    // The renderer streams: a file 30 times as long needs no more memory
+    // (a renderer holding whole files needs about 1.15 MB more per second).
+    const auto dir = freshFolder ("memory");
+    writeInput (dir.getChildFile ("short.wav"), 48000.0, 3.0, 2, 16, 110.0f);
+    writeInput (dir.getChildFile ("long.wav"), 48000.0, 90.0, 2, 16, 110.0f);
+
+    const auto shortRun = render ({ "--in", "short.wav", "--out", "s.wav", "--tail", "0", "--no-preroll" }, dir);
+    const auto longRun = render ({ "--in", "long.wav", "--out", "l.wav", "--tail", "0", "--no-preroll" }, dir);
+    ASSERT_EQ (shortRun.exitCode, 0) << shortRun.err;
+    ASSERT_EQ (longRun.exitCode, 0) << longRun.err;
+    EXPECT_EQ (readWav (dir.getChildFile ("l.wav")).samples.getNumSamples(), 90 * 48000);
+    EXPECT_LT (longRun.peakKilobytes - shortRun.peakKilobytes, 16 * 1024)
+        << "peak " << shortRun.peakKilobytes << " kB for 3 s, " << longRun.peakKilobytes << " kB for 90 s";
+}
+
+TEST (Renderer, OneHourAt96kHzInBoundedMemory)
+{
+    // Writes and renders two 2 GB files: run on demand only
+    // (VORLANE_RENDER_LARGE=1 ctest -R render.cli --output-on-failure).
+    if (juce::SystemStats::getEnvironmentVariable ("VORLANE_RENDER_LARGE", {}) != "1")
+        GTEST_SKIP() << "set VORLANE_RENDER_LARGE=1 to run";
+
+    const auto dir = freshFolder ("hour");
+    const double rate = 96000.0;
+    const int blockSeconds = 10, blocks = 360;
+    {
+        juce::AudioBuffer<float> block (2, (int) rate * blockSeconds);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 55.0 * c) * i / rate)));
+        vorlane::host::AudioFileSink sink (dir.getChildFile ("hour.wav"), vorlane::host::AudioFileSink::Kind::wav, rate, 2, 24);
+        for (int k = 0; k < blocks; ++k)
+            ASSERT_TRUE (sink.write (block, 0, block.getNumSamples()));
+        ASSERT_TRUE (sink.finish());
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto run = render (juce::StringArray { "--in", "hour.wav", "--out", "wet.wav", "--tail", "0" } + ringing, dir);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    std::unique_ptr<vorlane::host::AudioFileSource> out;
+    juce::String error;
+    out = vorlane::host::AudioFileSource::open (dir.getChildFile ("wet.wav"), error);
+    ASSERT_NE (out, nullptr) << error;
+    EXPECT_EQ (out->getLengthInSamples(), (juce::int64) rate * blockSeconds * blocks);
+    EXPECT_LT (run.peakKilobytes, 100 * 1024);
+    std::cout << "one hour at 96 kHz, 24-bit stereo: peak resident " << run.peakKilobytes / 1024 << " MB, "
+              << juce::roundToInt (seconds) << " s\n" << run.out;
+    dir.deleteRecursively();
 }
 
 } // namespace
