@@ -73,22 +73,10 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     parameters.state.removeProperty (extendedSyncProperty, nullptr);
 
-    // The framing of copyXmlToBinary, read as getXmlFromBinary reads it; the
-    // text itself goes through the XML gate as raw bytes.
-    if (data == nullptr || sizeInBytes <= 8
-        || juce::ByteOrder::littleEndianInt (data) != juce::ByteOrder::littleEndianInt ("VC2!"))
+    if (sizeInBytes <= 0)
         return;
 
-    const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (statedLength <= 0)
-        return;
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    auto textLength = (size_t) juce::jmin (sizeInBytes - 8, statedLength);
-    if (const auto* terminator = static_cast<const char*> (std::memchr (text, 0, textLength)))
-        textLength = (size_t) (terminator - text);
-
-    auto xml = hlvnlib::XmlGate (vorlane::documentLimits::stateBytes).parse (text, textLength);
+    auto xml = hlvnlib::XmlGate (vorlane::documentLimits::stateBytes).parseFramed (data, (size_t) sizeInBytes);
     if (xml == nullptr)
         return;
 

@@ -229,6 +229,26 @@ std::unique_ptr<juce::XmlElement> XmlGate::parse (const juce::String& text) cons
     return parse (utf8, std::strlen (utf8));
 }
 
+std::unique_ptr<juce::XmlElement> XmlGate::parseFramed (const void* data, size_t numBytes) const
+{
+    if (data == nullptr || numBytes <= 8
+        || juce::ByteOrder::littleEndianInt (data) != juce::ByteOrder::littleEndianInt ("VC2!"))
+        return {};
+
+    // A signed length, as JUCE's reader takes it.
+    const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (statedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto textLength = std::min (numBytes - 8, (size_t) statedLength);
+
+    if (const auto* terminator = static_cast<const char*> (std::memchr (text, 0, textLength)))
+        textLength = (size_t) (terminator - text);
+
+    return parse (text, textLength);
+}
+
 std::unique_ptr<juce::XmlElement> XmlGate::parseFile (const juce::File& file) const
 {
     if (! file.existsAsFile())

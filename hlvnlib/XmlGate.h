@@ -40,6 +40,12 @@ struct XmlGate
     std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes) const;
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text) const;
 
+    /** A document in the binary framing juce::AudioProcessor::copyXmlToBinary
+        writes ("VC2!", the text's length, the text), read as its reader reads
+        it (the text ends at the stated length, the block's end or a zero byte,
+        whichever comes first); null for any other block or a refused text. */
+    std::unique_ptr<juce::XmlElement> parseFramed (const void* data, size_t numBytes) const;
+
     /** Reads and parses a file; null for a missing file, a directory, a file
         longer than `maxBytes` (not read at all), or a refused document. */
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file) const;

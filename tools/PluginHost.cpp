@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "hlvnlib/XmlGate.h"
+
 namespace vorlane::host
 {
 
@@ -227,16 +229,39 @@ juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document)
     return state;
 }
 
+std::unique_ptr<juce::XmlElement> hostStateDocument (const juce::MemoryBlock& hostState)
+{
+    return hlvnlib::XmlGate (maxHostStateBytes).parseFramed (hostState.getData(), hostState.getSize());
+}
+
+bool decodeJuceBase64 (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& out)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto digits = text.substring (0, dot);
+    if (dot < 1 || dot > 10 || ! digits.containsOnly ("0123456789"))
+        return false;
+
+    const auto size = (std::size_t) digits.getLargeIntValue();
+    const auto characters = (std::size_t) (text.length() - dot - 1);
+    if (size > maxBytes || characters != (size * 8 + 5) / 6)
+        return false;
+
+    return out.fromBase64Encoding (text);
+}
+
 std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst3HostState)
 {
-    const auto head = juce::AudioProcessor::getXmlFromBinary (vst3HostState.getData(), (int) vst3HostState.getSize());
+    const auto head = hostStateDocument (vst3HostState);
     const auto* componentText = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
 
+    // The component is the plug-in's framed document, followed by a few bytes
+    // of the VST3 wrapper's own.
     juce::MemoryBlock component;
-    if (componentText == nullptr || ! component.fromBase64Encoding (componentText->getAllSubText()))
+    if (componentText == nullptr
+        || ! decodeJuceBase64 (componentText->getAllSubText(), documentLimits::stateBytes + 4096, component))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    return hlvnlib::XmlGate (documentLimits::stateBytes).parseFramed (component.getData(), component.getSize());
 }
 
 } // namespace vorlane::host

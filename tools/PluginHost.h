@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFiles.h"
+#include "Source/DocumentLimits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,8 +39,23 @@ bool readAudio (const juce::File& file, juce::AudioBuffer<float>& out, AudioFile
     part is the given plug-in document (framed as the plug-in frames it). */
 juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document);
 /** The plug-in document inside a host state saved by JUCE's VST3 hosting, or
-    null if there is none. */
+    null if there is none. Every part is read through the XML gate within the
+    size limits of a host state, and the base64 text is checked before it is
+    decoded. */
 std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst3HostState);
+
+/** Largest saved host state read: the plug-in's document (at most
+    documentLimits::stateBytes) in base64, inside the host's own document. */
+inline constexpr std::size_t maxHostStateBytes = 2 * documentLimits::stateBytes;
+
+/** The outer document of a host state saved by JUCE's hosting, through the XML
+    gate; null if the block is not one or is larger than maxHostStateBytes. */
+std::unique_ptr<juce::XmlElement> hostStateDocument (const juce::MemoryBlock& hostState);
+
+/** Decodes JUCE's base64 form ("<size>.<characters>") into `out`, but only
+    when the text is exactly that form for a size of at most maxBytes: JUCE's
+    decoder allocates whatever size the text states. */
+bool decodeJuceBase64 (const juce::String& text, std::size_t maxBytes, juce::MemoryBlock& out);
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& out, double& sampleRate, juce::String& error);
 

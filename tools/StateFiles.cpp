@@ -3,6 +3,8 @@
 #include "PluginHost.h"
 #include "ParameterValues.h"
 
+#include "hlvnlib/XmlGate.h"
+
 #include <map>
 
 namespace vorlane::host
@@ -10,7 +12,6 @@ namespace vorlane::host
 
 namespace
 {
-    constexpr juce::int64 maxDocumentBytes = 8 * 1024 * 1024;
     const char* const syncedRateId = "lfo_synced_rate";
 
     /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
@@ -59,13 +60,20 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
     const auto name = file.getFullPathName();
     juce::MemoryBlock data;
 
+    if (file.existsAsFile() && (std::size_t) file.getSize() > maxHostStateBytes)
+    {
+        error = name + " is larger than a saved plug-in state can be (" + juce::String (maxHostStateBytes / 1024)
+                + " kB)";
+        return false;
+    }
+
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
     {
         error = "cannot read state file " + name;
         return false;
     }
 
-    auto head = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    auto head = hostStateDocument (data);
     if (head == nullptr)
     {
         error = name + " is not a saved plug-in state (vorlane-render --save-state writes one)";
@@ -79,16 +87,13 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
     }
 
     // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
-    juce::MemoryBlock component;
-    auto* componentText = head->getChildByName ("IComponent");
-    if (! head->hasTagName ("VST3PluginState") || componentText == nullptr
-        || ! component.fromBase64Encoding (componentText->getAllSubText()))
+    if (! head->hasTagName ("VST3PluginState") || head->getChildByName ("IComponent") == nullptr)
     {
         error = name + " is not a saved VST3 plug-in state";
         return false;
     }
 
-    auto document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    auto document = pluginDocumentIn (data);
     if (document == nullptr)
     {
         error = name + " holds no " + plugin.getName() + " state: another plug-in's, or damaged";
@@ -174,11 +179,14 @@ juce::File findPreset (const juce::String& nameOrPath, juce::String& error)
 bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
 {
     const auto name = file.getFullPathName();
-    std::unique_ptr<juce::XmlElement> root;
 
-    if (file.existsAsFile() && file.getSize() <= maxDocumentBytes)
-        root = juce::parseXML (file);
+    if (file.existsAsFile() && (std::size_t) file.getSize() > documentLimits::stateBytes)
+    {
+        error = name + " is larger than a preset can be (" + juce::String (documentLimits::stateBytes / 1024) + " kB)";
+        return false;
+    }
 
+    const auto root = hlvnlib::XmlGate (documentLimits::stateBytes).parseFile (file);
     if (root == nullptr)
     {
         error = name + " is not a preset (not an XML document)";

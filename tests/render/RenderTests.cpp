@@ -183,6 +183,24 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
         const auto state = vorlane::host::vst3HostStateFor (other);
         dir.getChildFile ("foreign.state").replaceWithData (state.getData(), state.getSize());
     }
+    // JUCE's base64 form with a negative size (its decoder asked for a
+    // (size_t) -1 block), and files past the size limits.
+    {
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement ("-1.AAAA");
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (head, state);
+        dir.getChildFile ("negative.state").replaceWithData (state.getData(), state.getSize());
+    }
+    {
+        juce::MemoryOutputStream huge;
+        huge.setNewLineString ({});
+        huge << "<Vorlane><PARAM id=\"drive\" value=\"20\"/><!--"
+             << juce::String::repeatedString ("x", (int) vorlane::documentLimits::stateBytes) << "--></Vorlane>";
+        dir.getChildFile ("huge.vnpr").replaceWithData (huge.getData(), huge.getDataSize());
+        dir.getChildFile ("huge.state").replaceWithData (huge.getData(), huge.getDataSize());
+        dir.getChildFile ("huge.state").appendData (huge.getData(), huge.getDataSize());
+    }
     // A user preset, so that a wrong name has something to list.
     const auto presets = home().getChildFile (".config/Halvern_Audio/Presets/Vorlane");
     presets.createDirectory();
@@ -213,6 +231,9 @@ TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
         { { "--state", "damaged.state" }, 1, { "damaged.state" } },
         { { "--state", "foreign.state" }, 1, { "foreign.state", "another plug-in" } },
         { { "--state", "missing.state" }, 1, { "cannot read state file" } },
+        { { "--state", "negative.state" }, 1, { "negative.state", "damaged" } },
+        { { "--state", "huge.state" }, 1, { "huge.state", "larger than a saved plug-in state can be" } },
+        { { "--preset", dir.getChildFile ("huge.vnpr").getFullPathName() }, 1, { "huge.vnpr", "larger than a preset can be" } },
         { { "--in", "missing.wav" }, 1, { "missing.wav" } },
     };
 
