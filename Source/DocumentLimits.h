@@ -14,10 +14,13 @@ namespace vorlane::documentLimits
 
     /** A program-change preset, read on the audio thread in the block that
         carries the program change: a real one is about 2 kB. */
-    inline constexpr std::size_t programChangeBytes = 16 * 1024;
-    /** ...and holds at most this many elements (a real one has 22), which is
-        what bounds the time the block takes. */
+    inline constexpr std::size_t programChangeBytes = 8 * 1024;
+    /** ...and holds at most this many elements (a real one has 22) and uses
+        at most this many distinct names (a real one uses 5), which is what
+        bounds the time the block takes: each element's attributes are a list
+        searched on every addition. */
     inline constexpr int programChangeElements = 128;
+    inline constexpr int programChangeNames = 32;
 
     /** The preferences file: a real one is a few hundred bytes. */
     inline constexpr std::size_t preferencesBytes = 64 * 1024;

@@ -48,6 +48,7 @@ std::unique_ptr<juce::XmlElement> readProgramChangeFile (const juce::File& file)
 {
     hlvnlib::XmlGate gate (documentLimits::programChangeBytes);
     gate.maxElements = documentLimits::programChangeElements;
+    gate.maxNames = documentLimits::programChangeNames;
     return gate.parseFile (file);
 }
 

@@ -75,7 +75,8 @@ juce::File writeProgramFile (int bytes)
         text = text.replaceFirstOccurrenceOf ("<Vorlane ", "<!-- " + juce::String::repeatedString ("x", bytes - text.length() - 10) + " -->\n<Vorlane ");
 
     auto file = folder.getChildFile ("1 Program.vnpr");
-    file.replaceWithText (text);
+    file.replaceWithText (text, false, false, "\n"); // as many bytes as asked for
+
     return file;
 }
 
@@ -109,7 +110,7 @@ void BM_LargestDocument (benchmark::State& state)
     const auto& reader = readers[(size_t) state.range (0)];
     const auto& shape = vorlane::test::documentShapes()[(size_t) state.range (1)];
     const auto text = vorlane::test::worstShapeDocument (shape.shape, reader.limit, reader.root, reader.entry,
-                                                         reader.parent, reader.elementLimit);
+                                                         reader.parent, reader.elementLimit, reader.nameLimit);
     const auto read = reader.prepare (text);
 
     for (auto _ : state)

@@ -53,7 +53,7 @@ mkdir -p "$build/artifacts"
 # target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
 # hlvnlib/CCMapper.h; an LV2 session holds the state document in base64; audio
 # files have no limit, long runs take them up to 1 MB).
-for name in statedocument:state:262144 presetfile:preset:16384 mapfile:map:65536 preferences:preferences:65536 \
+for name in statedocument:state:262144 presetfile:preset:262144 mapfile:map:65536 preferences:preferences:65536 \
             lv2state:lv2state:524288 audiofile:audio:1048576; do
     target="${name%%:*}"
     rest="${name#*:}"

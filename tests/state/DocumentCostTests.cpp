@@ -55,13 +55,15 @@ TEST_F (DocumentCost, EveryReaderIsLinearInEveryShape)
             SCOPED_TRACE (std::string (reader.name) + ", " + named.name);
 
             const auto make = [&] (size_t bytes)
-            { return worstShapeDocument (named.shape, bytes, reader.root, reader.entry, reader.parent, reader.elementLimit); };
+            { return worstShapeDocument (named.shape, bytes, reader.root, reader.entry, reader.parent, reader.elementLimit,
+                                           reader.nameLimit); };
             const auto small = make (reader.limit / 4), large = make (reader.limit);
 
             // The documents are accepted: the readers do their whole work.
             ASSERT_LE (large.size(), reader.limit);
             hlvnlib::XmlGate gate (reader.limit);
             gate.maxElements = reader.elementLimit;
+            gate.maxNames = reader.nameLimit;
             ASSERT_NE (gate.parse (large.data(), large.size()), nullptr);
 
             double bestSmall = 1.0e9, bestLarge = 1.0e9;

@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 #include "Preferences.h"
 #include "hlvnlib/CCMapperUIManager.h"
+#include "hlvnlib/XmlGate.h"
 
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@ struct DocumentReader
 {
     const char* name;
     std::size_t limit;
-    int elementLimit;
+    int elementLimit, nameLimit;
     /** The root element, and the entry a distinct-entries document repeats
         ("#" is its number) inside `parent` (if any), as this reader's real
         documents hold them. */
@@ -54,6 +55,7 @@ inline std::vector<DocumentReader> documentReaders (VorlaneAudioProcessor& p)
 
     const std::string paramEntry = "<PARAM id=\"k#\" value=\"1\"/>";
     constexpr int anyCount = std::numeric_limits<int>::max();
+    constexpr int allNames = hlvnlib::XmlGate::defaultMaxNames;
 
     const auto fileReader = [] (const juce::File& file, std::function<void()> read)
     {
@@ -70,18 +72,19 @@ inline std::vector<DocumentReader> documentReaders (VorlaneAudioProcessor& p)
     const auto preferencesFile = vorlane::preferences::getPreferencesFile().getSiblingFile ("Worst.prefs");
 
     return {
-        { "host state", documentLimits::stateBytes, anyCount, "Vorlane", "<drive cc=\"#\"/>", "Vorlane_MIDI_MAP",
+        { "host state", documentLimits::stateBytes, anyCount, allNames, "Vorlane", "<drive cc=\"#\"/>", "Vorlane_MIDI_MAP",
           [&p] (const std::string& text) -> std::function<void()>
           {
               return [&p, block = hostStateBlock (text)] { p.setStateInformation (block.getData(), (int) block.getSize()); };
           } },
-        { "preset file", documentLimits::stateBytes, anyCount, "Vorlane", paramEntry, {},
+        { "preset file", documentLimits::stateBytes, anyCount, allNames, "Vorlane", paramEntry, {},
           fileReader (presetFile, [&p]
                       {
                           const auto names = vorlane::getPresetNames();
                           p.loadPresetByIndex (names, names.indexOf ("Worst"));
                       }) },
         { "program change (audio thread)", documentLimits::programChangeBytes, documentLimits::programChangeElements,
+          documentLimits::programChangeNames,
           "Vorlane", paramEntry, {},
           fileReader (programFile, [&p, name = programFile.getFileName()]
                       {
@@ -92,9 +95,9 @@ inline std::vector<DocumentReader> documentReaders (VorlaneAudioProcessor& p)
                           midi.addEvent (juce::MidiMessage::programChange (1, 0), 0);
                           p.processBlock (audio, midi);
                       }) },
-        { "map file", hlvnlib::CCMapper::maxMapFileBytes, anyCount, "Vorlane_MIDI_MAP", "<drive cc=\"#\"/>", {},
+        { "map file", hlvnlib::CCMapper::maxMapFileBytes, anyCount, allNames, "Vorlane_MIDI_MAP", "<drive cc=\"#\"/>", {},
           fileReader (mapFile, [&p, mapFile] { hlvnlib::loadMapFromFile (p.getCCMapper(), mapFile); }) },
-        { "preferences", documentLimits::preferencesBytes, anyCount, "PROPERTIES", "<VALUE name=\"k#\" val=\"\"/>", {},
+        { "preferences", documentLimits::preferencesBytes, anyCount, allNames, "PROPERTIES", "<VALUE name=\"k#\" val=\"\"/>", {},
           fileReader (preferencesFile, [preferencesFile, options = vorlane::preferences::makeOptions()]
                       { vorlane::preferences::PreferencesFile file (preferencesFile, options); }) },
     };

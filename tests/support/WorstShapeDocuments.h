@@ -43,14 +43,16 @@ inline const std::vector<NamedShape>& documentShapes()
 }
 
 /** A document of the given shape, at most `bytes` long and within a few dozen
-    bytes of it unless `maxElements` elements come first. `entry` is the element
+    bytes of it unless `maxElements` elements come first, using at most
+    `maxNames` names. `entry` is the element
     a distinct-entries document repeats, with "#" standing for the entry's
     number, and `parent` wraps the body (e.g. "Vorlane_MIDI_MAP" to put map
     entries inside a state). */
 inline std::string worstShapeDocument (DocumentShape shape, size_t bytes, const std::string& root = "Vorlane",
                                        const std::string& entry = "<VALUE name=\"k#\" val=\"\"/>",
                                        const std::string& parent = {},
-                                       int maxElements = std::numeric_limits<int>::max())
+                                       int maxElements = std::numeric_limits<int>::max(),
+                                       int maxNames = hlvnlib::XmlGate::defaultMaxNames)
 {
     int elements = parent.empty() ? 1 : 2;
     const auto roomFor = [&] (int count) { return elements <= maxElements - count ? (elements += count, true) : false; };
@@ -100,7 +102,7 @@ inline std::string worstShapeDocument (DocumentShape shape, size_t bytes, const 
         {
             // Every name the gate allows but the root's, the parent's and "a".
             std::string element = "<a";
-            for (int i = 0; i < hlvnlib::XmlGate::defaultMaxNames - 3; ++i)
+            for (int i = 0; i < maxNames - 3; ++i)
                 element += " b" + std::to_string (i) + "=\"\"";
             element += "/>";
             while (room (body) >= element.size() && roomFor (1))
