@@ -23,6 +23,8 @@
 #    callbacks and the state calls, which stand in for the message thread);
 #  - every value read from a session is checked before use, no exception leaves
 #    a C callback, and no port or patch:Set value makes a parameter non-finite;
+#  - the bypass parameter follows the enabled port only when the port changes
+#    (JUCE set it on every block, taking its listeners' locks on the audio thread);
 #  - the manifest is written with a home folder of its own, so it does not
 #    depend on the files of whoever builds.
 
