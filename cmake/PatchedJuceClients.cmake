@@ -53,12 +53,16 @@ function(vorlane_use_patched_juce_client format wrapper patch_name)
 
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}" "${original}")
 
+    # Patched in a staging folder; the copy the build compiles is replaced only
+    # when its text changes, so a re-configure rebuilds nothing.
     find_program(VORLANE_PATCH_PROGRAM patch REQUIRED)
-    file(MAKE_DIRECTORY "${out_dir}")
-    configure_file("${original}" "${patched}" COPYONLY)
+    set(staging_dir "${out_dir}/staging")
+    set(staged "${staging_dir}/${wrapper_name}")
+    file(MAKE_DIRECTORY "${staging_dir}")
+    file(COPY_FILE "${original}" "${staged}")
     execute_process(
         COMMAND "${VORLANE_PATCH_PROGRAM}" --batch --forward --quiet -p1 -i "${patch_file}"
-        WORKING_DIRECTORY "${out_dir}"
+        WORKING_DIRECTORY "${staging_dir}"
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
@@ -66,9 +70,10 @@ function(vorlane_use_patched_juce_client format wrapper patch_name)
     endif()
 
     # Relative includes of the copy point at the system module.
-    file(READ "${patched}" text)
+    file(READ "${staged}" text)
     string(REPLACE "#include \"../utility/" "#include \"${client_dir}/utility/" text "${text}")
-    file(WRITE "${patched}" "${text}")
+    file(WRITE "${staged}" "${text}")
+    configure_file("${staged}" "${patched}" COPYONLY)
 
     file(WRITE "${unit}.in" "// The ${format} client, compiled from the patched wrapper.\n#include \"${patched}\"\n")
     configure_file("${unit}.in" "${unit}" COPYONLY)
