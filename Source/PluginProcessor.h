@@ -148,7 +148,6 @@ public:
 
     const BlockSettings& getBlockSettings() const noexcept { return settings; }
     const ParameterRamps& getRamps() const noexcept { return ramps; }
-    vorlane::Lfo& getLfo() noexcept { return lfo; }
     float getMsPerBar() const noexcept { return msPerBar; }
     float getBpm() const noexcept { return bpm; }
     int getRampLength() const noexcept { return rampLength; }
@@ -159,14 +158,7 @@ public:
     const vorlane::ParameterRanges ranges;
     const juce::NormalisableRange<float>& driveGainRange = ranges.driveGainRange;
     const juce::NormalisableRange<float>& percentRange = ranges.percentRange;
-    const juce::NormalisableRange<float>& switchRange = ranges.switchRange;
-    const juce::NormalisableRange<float>& lfoRateRange = ranges.lfoRateRange;
-    const juce::NormalisableRange<float>& lfoHighRateRange = ranges.lfoHighRateRange;
-    const juce::NormalisableRange<float>& lfoWaveRange = ranges.lfoWaveRange;
     const juce::NormalisableRange<float>& cutoffRange = ranges.cutoffRange;
-    const juce::NormalisableRange<float>& filterGainRange = ranges.filterGainRange;
-    const juce::NormalisableRange<float>& outGainRange = ranges.outGainRange;
-    const juce::NormalisableRange<float>& syncedRateRange = ranges.syncedRateRange;
     static constexpr float bandSaturationGain = vorlane::MultimodeFilter::bandSaturationGain;
     static constexpr float cutoffCeiling = vorlane::MultimodeFilter::cutoffCeiling;
 
