@@ -40,15 +40,7 @@ struct Plugin
         if (descriptor == nullptr)
             fail (dlerror());
 
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &blockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        featureStore = { { LV2_URID__map, &urids.mapFeature }, { LV2_URID__unmap, &urids.unmapFeature },
-                         { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
-        for (auto& f : featureStore)
-            features.push_back (&f);
-        features.push_back (nullptr);
-
-        handle = descriptor->instantiate (descriptor, 48000.0, VORLANE_LV2_BUNDLE, features.data());
+        handle = descriptor->instantiate (descriptor, 48000.0, VORLANE_LV2_BUNDLE, features.get());
         state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
         if (handle == nullptr || state == nullptr)
             fail ("no instance or no state interface");
@@ -60,10 +52,7 @@ struct Plugin
     const LV2_Descriptor* descriptor = nullptr;
     LV2_Handle handle = nullptr;
     const LV2_State_Interface* state = nullptr;
-    int32_t blockLength = 512;
-    std::vector<LV2_Options_Option> options;
-    std::vector<LV2_Feature> featureStore;
-    std::vector<const LV2_Feature*> features;
+    InstanceFeatures features { urids, 512 };
 };
 
 Plugin& plugin()
@@ -104,11 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             props.values[key] = { bytes, typeSelector < 5 ? types[typeSelector] : (LV2_URID) typeSelector, 0 };
     }
 
-    p.state->restore (p.handle, StateProperties::retrieve, &props, 0, p.features.data());
+    p.state->restore (p.handle, StateProperties::retrieve, &props, 0, p.features.get());
 
     // Whatever was restored, the instance saves a state whose values are all numbers.
     StateProperties saved;
-    if (p.state->save (p.handle, StateProperties::store, &saved, LV2_STATE_IS_POD, p.features.data()) != LV2_STATE_SUCCESS)
+    if (p.state->save (p.handle, StateProperties::store, &saved, LV2_STATE_IS_POD, p.features.get()) != LV2_STATE_SUCCESS)
         fail ("save failed");
     const auto it = saved.values.find (keys[0]);
     if (it == saved.values.end())

@@ -60,16 +60,8 @@ public:
         if (plugin == nullptr)
             return;
 
-        blockLength = maxBlock;
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &blockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        featureStore = { { LV2_URID__map, &urids.mapFeature }, { LV2_URID__unmap, &urids.unmapFeature },
-                         { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
-        for (auto& f : featureStore)
-            features.push_back (&f);
-        features.push_back (nullptr);
-
-        instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
+        instanceFeatures = std::make_unique<InstanceFeatures> (urids, maxBlock);
+        instance = lilv_plugin_instantiate (plugin, sampleRate, features());
         if (instance == nullptr)
             return;
 
@@ -189,7 +181,7 @@ public:
     {
         StateProperties props;
         if (auto* iface = stateInterface())
-            iface->save (lilv_instance_get_handle (instance), StateProperties::store, &props, LV2_STATE_IS_POD, features.data());
+            iface->save (lilv_instance_get_handle (instance), StateProperties::store, &props, LV2_STATE_IS_POD, features());
         return props;
     }
 
@@ -197,7 +189,7 @@ public:
     {
         auto* iface = stateInterface();
         return iface == nullptr ? LV2_STATE_ERR_UNKNOWN
-                                : iface->restore (lilv_instance_get_handle (instance), StateProperties::retrieve, &props, 0, features.data());
+                                : iface->restore (lilv_instance_get_handle (instance), StateProperties::retrieve, &props, 0, features());
     }
 
     /** The plug-in's XML document as it saves it now. */
@@ -217,7 +209,7 @@ public:
     std::string saveSession()
     {
         auto* state = lilv_state_new_from_instance (plugin, instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
-                                                   getPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+                                                   getPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features());
         char* text = lilv_state_to_string (world, &urids.mapFeature, &urids.unmapFeature, state, "urn:vorlane:session", nullptr);
         std::string result = text != nullptr ? text : "";
         lilv_free (text);
@@ -233,7 +225,7 @@ public:
             return false;
         if (portsFirst)
             lilv_state_emit_port_values (state, setPortValue, this);
-        lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features());
         if (! portsFirst)
             lilv_state_emit_port_values (state, setPortValue, this);
         lilv_state_free (state);
@@ -268,7 +260,7 @@ public:
             return false;
 
         uiFeatureStore = { { LV2_URID__map, &urids.mapFeature }, { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance) },
-                           { LV2_UI__parent, (void*) (uintptr_t) window }, { LV2_OPTIONS__options, options.data() } };
+                           { LV2_UI__parent, (void*) (uintptr_t) window }, { LV2_OPTIONS__options, instanceFeatures->options.data() } };
         uiFeatures.clear();
         for (auto& f : uiFeatureStore)
             uiFeatures.push_back (&f);
@@ -370,10 +362,10 @@ private:
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
-    int32_t blockLength = 0;
-    std::vector<LV2_Options_Option> options;
-    std::vector<LV2_Feature> featureStore, uiFeatureStore;
-    std::vector<const LV2_Feature*> features, uiFeatures;
+    std::unique_ptr<InstanceFeatures> instanceFeatures;
+    const LV2_Feature* const* features() const { return instanceFeatures->get(); }
+    std::vector<LV2_Feature> uiFeatureStore;
+    std::vector<const LV2_Feature*> uiFeatures;
     std::vector<float> controls;
     std::vector<std::vector<float>> audio;
     std::vector<uint32_t> audioIns, audioOuts;

@@ -5,6 +5,9 @@
 // forms (JUCE's base64, the framed XML document). Shared by the lilv test host and
 // the LV2 state fuzz target.
 
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorlane::lv2host
 {
@@ -105,6 +109,34 @@ inline std::optional<float> documentValue (const std::string& xml, const std::st
     const auto value = xml.find ("value=\"", at);
     return std::stof (xml.substr (value + 7));
 }
+
+/** The features a host hands an instance: the URID map and unmap, the options
+    with the largest block, and bounded block lengths. They point into the
+    object, which therefore stays where it is made. */
+struct InstanceFeatures
+{
+    InstanceFeatures (UridMap& urids, int32_t maxBlock) : blockLength (maxBlock)
+    {
+        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
+                      urids.map (LV2_ATOM__Int), &blockLength },
+                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+        store = { { LV2_URID__map, &urids.mapFeature }, { LV2_URID__unmap, &urids.unmapFeature },
+                  { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
+        for (auto& f : store)
+            features.push_back (&f);
+        features.push_back (nullptr);
+    }
+
+    InstanceFeatures (const InstanceFeatures&) = delete;
+    InstanceFeatures& operator= (const InstanceFeatures&) = delete;
+
+    const LV2_Feature* const* get() const { return features.data(); }
+
+    int32_t blockLength;
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> store;
+    std::vector<const LV2_Feature*> features;
+};
 
 /** A set of state properties, as a host keeps them (and the store/retrieve functions over it). */
 struct StateProperties

@@ -5,6 +5,8 @@
 // previous state kept. Inputs the fuzzers find go into this table.
 #include "StateTestSupport.h"
 
+#include "DocumentReaders.h"
+
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/XmlGate.h"
 
@@ -66,18 +68,6 @@ std::vector<HostileDocument> hostileDocuments()
     };
 }
 
-/** Frames raw bytes as a host state block, without parsing them. */
-juce::MemoryBlock rawStateBlock (const std::string& text)
-{
-    juce::MemoryBlock block;
-    block.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
-}
-
 void writeRaw (const juce::File& file, const std::string& text)
 {
     file.getParentDirectory().createDirectory();
@@ -127,7 +117,7 @@ TEST_F (HostileDocuments, HostStateKeepsThePreviousState)
         VorlaneAudioProcessor p;
         giveItAState (p);
 
-        const auto block = rawStateBlock (doc.text);
+        const auto block = hostStateBlock (doc.text);
         p.setStateInformation (block.getData(), (int) block.getSize());
         expectKept (p);
     }
