@@ -39,7 +39,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     openPreferences();
     vorlane::factory::installFactoryPresets (preferences.get());
 
-    loadStartupPreset ("Typical");
+    loadStartupPreset (vorlane::factory::startupPresetName);
 }
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()

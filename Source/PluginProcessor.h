@@ -7,6 +7,7 @@
 #include "Parameters.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
+#include "StateFormat.h"
 #include "dsp/AlignmentDelay.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/OutputMix.h"
@@ -163,7 +164,7 @@ public:
     static constexpr float cutoffCeiling = vorlane::MultimodeFilter::cutoffCeiling;
 
     // Names used in the state document and the preferences.
-    const juce::Identifier extendedSyncProperty { "Extended_Sync" };
+    const juce::Identifier extendedSyncProperty { vorlane::stateFormat::extendedSyncProperty };
     const juce::Identifier presetNameProperty { "Preset_Name" };
     const juce::Identifier animationsProperty { "Animations_Enabled" };
     const juce::Identifier playbackQualityProperty { "Quality_Playback" };

@@ -1,5 +1,6 @@
 #include "PresetLibrary.h"
 
+#include "StateFormat.h"
 #include "hlvnlib/XmlGate.h"
 
 #include <optional>
@@ -168,7 +169,7 @@ juce::Result savePresetFile (const juce::ValueTree& state, const juce::File& fil
     if (xml == nullptr)
         return juce::Result::fail (presets::invalidDataMessage);
 
-    xml->setAttribute ("Extended_Sync", 1);
+    xml->setAttribute (stateFormat::extendedSyncProperty, 1);
 
     if (! xml->writeTo (file))
         return juce::Result::fail (presets::writeFailedMessage);

@@ -19,16 +19,14 @@
 //    host never saves a document older than what it hears.
 #include "StateAccess.h"
 
+#include "StateFormat.h"
 #include "hlvnlib/XmlGate.h"
 
 namespace
 {
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
-    const juce::Identifier mapTag { "Vorlane_MIDI_MAP" };
-
-    /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
-    constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
+    const juce::Identifier mapTag { vorlane::stateFormat::mapTag };
 }
 
 bool VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)
@@ -142,10 +140,7 @@ void VorlaneAudioProcessor::convertLegacySyncedRate()
     if (param == nullptr)
         return;
 
-    int index = juce::roundToInt (param->convertFrom0to1 (param->getValue()));
-
-    if (juce::isPositiveAndBelow (index, (int) std::size (legacyToExtended)))
-        index = legacyToExtended[index];
+    const int index = vorlane::stateFormat::extendedSyncedRate (juce::roundToInt (param->convertFrom0to1 (param->getValue())));
 
     vorlane::setParameterFromCode (*param, param->convertTo0to1 ((float) index), vorlane::hostIsAbletonLive());
 }

@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 #include "ParameterValues.h"
 
+#include "Source/StateFormat.h"
 #include "hlvnlib/XmlGate.h"
 
 #include <map>
@@ -13,9 +14,6 @@ namespace vorlane::host
 namespace
 {
     const char* const syncedRateId = "lfo_synced_rate";
-
-    /** Legacy synced-rate index (18 rates) to the extended index (22 rates). */
-    constexpr int legacyToExtended[18] = { 0, 2, 4, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
 
     struct ParameterDocument
     {
@@ -28,7 +26,7 @@ namespace
     ParameterDocument readParameters (const juce::XmlElement& root)
     {
         ParameterDocument doc;
-        doc.extendedSync = root.getIntAttribute ("Extended_Sync") == 1;
+        doc.extendedSync = root.getIntAttribute (stateFormat::extendedSyncProperty) == 1;
         for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
             doc.values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
         return doc;
@@ -41,8 +39,7 @@ namespace
         if (id != syncedRateId || extendedSync)
             return value;
 
-        const int index = juce::roundToInt (value.getFloatValue());
-        return juce::String (juce::isPositiveAndBelow (index, (int) std::size (legacyToExtended)) ? legacyToExtended[index] : index);
+        return juce::String (stateFormat::extendedSyncedRate (juce::roundToInt (value.getFloatValue())));
     }
 
     int countKnown (juce::AudioPluginInstance& plugin, const ParameterDocument& doc)
