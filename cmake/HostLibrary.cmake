@@ -1,0 +1,46 @@
+# Included from the root CMakeLists.txt.
+# A plug-in host library (JUCE's own VST3 and LV2 hosting) for the
+# command-line renderer and the real-host tests. It is separate from the
+# plug-in so that a host process never links the plug-in's code.
+if(NOT WIN32 OR VORLANE_BUILD_WINDOWS_HOST)
+    add_library(vorlane_host STATIC)
+    target_link_libraries(vorlane_host
+        PRIVATE
+            juce::juce_audio_utils
+            juce::juce_audio_processors
+            juce::juce_audio_formats
+            juce::juce_dsp
+        PUBLIC
+            juce::juce_recommended_config_flags)
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        # Debian's JUCE uses the system image libraries; a plain static library
+        # has to name them for its consumers.
+        target_link_libraries(vorlane_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+    # FLAC in and out for the renderer: JUCE's reader and writer on Debian's
+    # libFLAC (juce-modules-source ships without JUCE's copy of it). MinGW has
+    # no libFLAC here, so the Windows renderer reads and writes WAV and AIFF.
+    set(VORLANE_HOST_FLAC OFF)
+    if(NOT MINGW)
+        find_package(PkgConfig REQUIRED)
+        pkg_check_modules(VORLANE_FLAC REQUIRED IMPORTED_TARGET flac)
+        target_link_libraries(vorlane_host PUBLIC PkgConfig::VORLANE_FLAC)
+        set(VORLANE_HOST_FLAC ON)
+    endif()
+    target_compile_definitions(vorlane_host
+        PUBLIC
+            ${VORLANE_JUCE_SETTINGS}
+            JUCE_PLUGINHOST_VST3=1
+            JUCE_PLUGINHOST_LV2=$<NOT:$<BOOL:${WIN32}>>
+            JUCE_USE_FLAC=$<BOOL:${VORLANE_HOST_FLAC}>
+            JUCE_INCLUDE_FLAC_CODE=0
+            JUCE_STANDALONE_APPLICATION=1
+        INTERFACE
+            $<TARGET_PROPERTY:vorlane_host,COMPILE_DEFINITIONS>)
+    target_include_directories(vorlane_host INTERFACE
+        $<TARGET_PROPERTY:vorlane_host,INCLUDE_DIRECTORIES>)
+    set_target_properties(vorlane_host PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+    add_subdirectory(tools)
+    add_subdirectory(tools/presets)
+endif()

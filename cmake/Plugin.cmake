@@ -1,0 +1,107 @@
+# The plug-in: its formats, JUCE's patched clients, the embedded resources, its
+# sources and the shared-code target (vorlane_core) that tests, benchmarks and
+# tools link. Included from the root CMakeLists.txt.
+set(VORLANE_LV2_URI "https://halvern-audio.com/plugins/vorlane")
+
+if(WIN32)
+    set(VORLANE_FORMATS VST3)
+else()
+    set(VORLANE_FORMATS VST3 LV2 Standalone)
+endif()
+
+juce_add_plugin(Vorlane
+    PRODUCT_NAME "Vorlane"
+    COMPANY_NAME "Halvern_Audio"
+    # mailto: because LV2 metadata writes the address as an IRI (foaf:mbox).
+    COMPANY_WEBSITE "https://halvern-audio.com"
+    COMPANY_EMAIL "mailto:support@halvern-audio.com"
+    VERSION 1.5.0
+    PLUGIN_MANUFACTURER_CODE hlvN
+    PLUGIN_CODE Vxrl
+    FORMATS ${VORLANE_FORMATS}
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    LV2URI "${VORLANE_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# The VST3 and LV2 clients, patched (see cmake/PatchedJuceClients.cmake).
+include(cmake/PatchedJuceClients.cmake)
+vorlane_use_patched_juce_client(VST3 VST3/juce_VST3_Wrapper.cpp juce-7.0.5-vst3-wrapper.patch)
+vorlane_use_patched_juce_client(LV2 LV2/juce_LV2_Client.cpp juce-7.0.5-lv2-client.patch)
+
+# The factory bank as LV2 presets in the bundle, after JUCE's helper wrote
+# its manifest.
+if(TARGET Vorlane_LV2)
+    add_custom_command(TARGET Vorlane_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DPRESETS=${CMAKE_CURRENT_SOURCE_DIR}/Resources/presets"
+                "-DBUNDLE=$<TARGET_FILE_DIR:Vorlane_LV2>" "-DURI=${VORLANE_LV2_URI}"
+                -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/Lv2Presets.cmake"
+        VERBATIM)
+endif()
+
+# Embedded typeface, artwork and factory presets.
+file(GLOB VORLANE_RESOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/Resources/*.svg"
+    "${CMAKE_CURRENT_SOURCE_DIR}/Resources/*.ttf"
+    "${CMAKE_CURRENT_SOURCE_DIR}/Resources/presets/*.vnpr"
+    "${CMAKE_CURRENT_SOURCE_DIR}/Resources/presets/vst3/*.vstpreset")
+if(VORLANE_RESOURCES)
+    juce_add_binary_data(VorlaneAssets SOURCES ${VORLANE_RESOURCES})
+    set_target_properties(VorlaneAssets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    # Every resource ships in the plug-in, also those no code draws yet.
+    set(VORLANE_ASSET_TARGET "$<LINK_LIBRARY:WHOLE_ARCHIVE,VorlaneAssets>")
+endif()
+
+file(GLOB_RECURSE VORLANE_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/hlvnlib/*.cpp")
+list(FILTER VORLANE_SOURCES EXCLUDE REGEX "Avx2\\.cpp$")
+target_sources(Vorlane PRIVATE ${VORLANE_SOURCES})
+
+# The AVX2 shaper (Source/dsp/ShaperKernels.h): the one file built for AVX2,
+# always optimised, chosen at run time only where the CPU has AVX2. MinGW
+# cannot align the stack for AVX registers, so its moves are made unaligned.
+add_library(vorlane_avx2_kernels OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/Source/dsp/ShaperKernelsAvx2.cpp")
+target_include_directories(vorlane_avx2_kernels SYSTEM PRIVATE "${VORLANE_XSIMD_INCLUDE_DIR}")
+target_compile_options(vorlane_avx2_kernels PRIVATE -mavx2 -O2 $<$<BOOL:${MINGW}>:-Wa,-muse-unaligned-vector-move>)
+set_target_properties(vorlane_avx2_kernels PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+target_sources(Vorlane PRIVATE $<TARGET_OBJECTS:vorlane_avx2_kernels>)
+target_include_directories(Vorlane PUBLIC
+    "${CMAKE_CURRENT_SOURCE_DIR}/Source"
+    "${CMAKE_CURRENT_SOURCE_DIR}")
+target_include_directories(Vorlane SYSTEM PUBLIC "${VORLANE_XSIMD_INCLUDE_DIR}")
+
+# Code that must stay audio-thread safe and dialog-capable in every format.
+target_compile_definitions(Vorlane
+    PUBLIC
+        ${VORLANE_JUCE_SETTINGS}
+        JUCE_USE_FLAC=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
+        JucePlugin_LV2URI="${VORLANE_LV2_URI}")
+
+target_link_libraries(Vorlane
+    PRIVATE
+        ${VORLANE_ASSET_TARGET}
+    PUBLIC
+        EXPAT::EXPAT
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Tests, benchmarks and tools link the shared code: they need its include
+# paths and definitions without compiling the JUCE modules a second time.
+add_library(vorlane_core INTERFACE)
+target_link_libraries(vorlane_core INTERFACE Vorlane)
+target_include_directories(vorlane_core INTERFACE
+    $<TARGET_PROPERTY:Vorlane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(vorlane_core INTERFACE
+    $<TARGET_PROPERTY:Vorlane,COMPILE_DEFINITIONS>)
