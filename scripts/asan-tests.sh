@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 build="${VORLANE_ASAN_BUILD_DIR:-build-asan}"
 export CCACHE_BASEDIR="$PWD"
-cmake -S . -B "$build" -DVORLANE_SANITIZE=address -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --preset asan -B "$build" > /dev/null
 cmake --build "$build" -j"$(nproc)"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"

@@ -28,15 +28,10 @@ GTEST_DIR="$BUILD_DIR/gtest/lib/cmake/GTest"
 if [ -f "$GTEST_DIR/GTestConfig.cmake" ]; then TESTS=ON; else TESTS=OFF; fi
 
 t0=$SECONDS
-cmake -S "$ROOT" -B "$BUILD_DIR" \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+(cd "$ROOT" && cmake --preset mingw -B "$BUILD_DIR" \
   -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DVORLANE_BUILD_WINDOWS_HOST=ON \
   -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" \
-  -DGTest_DIR="$GTEST_DIR" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-  -DVORLANE_BUILD_BENCH=OFF >/dev/null
+  -DGTest_DIR="$GTEST_DIR" >/dev/null)
 cmake --build "$BUILD_DIR" -j"$JOBS" --target Vorlane_VST3 vorlane-render
 echo "build-windows: build took $((SECONDS - t0)) s"
 

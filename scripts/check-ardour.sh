@@ -46,7 +46,7 @@ fi
 
 if [ ! -e "$ARTEFACTS/LV2/Vorlane.lv2/manifest.ttl" ] || [ ! -d "$ARTEFACTS/VST3/Vorlane.vst3/Contents" ]; then
     export CCACHE_BASEDIR="$ROOT"
-    cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --preset release -B "$BUILD" > /dev/null
     cmake --build "$BUILD" -j"$(nproc)" --target Vorlane_VST3 Vorlane_LV2
 fi
 

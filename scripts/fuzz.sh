@@ -23,8 +23,7 @@ build="${VORLANE_FUZZ_BUILD_DIR:-build-fuzz}"
 export CCACHE_BASEDIR="$PWD"
 
 t0=$SECONDS
-cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DVORLANE_SANITIZE=fuzz -DVORLANE_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --preset fuzz -B "$build" > /dev/null
 targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
          vorlane-fuzz-lv2state vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then

@@ -15,8 +15,7 @@ cd "$(dirname "$0")/.."
 build="${VORLANE_TSAN_BUILD_DIR:-build-tsan}"
 export CCACHE_BASEDIR="$PWD"
 
-cmake -S . -B "$build" -DVORLANE_SANITIZE=thread -DVORLANE_BUILD_BENCH=OFF \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --preset tsan -B "$build" > /dev/null
 cmake --build "$build" -j"$(nproc)" --target vorlane-state-stress
 
 home="$(mktemp -d)"
