@@ -9,14 +9,14 @@ namespace vorlane
 
 namespace
 {
-    constexpr juce::uint32 backgroundColour = 0xff000000;
-    constexpr juce::uint32 frameColour = 0xff3b3b3b;
-    constexpr juce::uint32 titleBandColour = 0xff303030;
-    constexpr juce::uint32 presetFieldColour = 0xff1c91ab;
-    constexpr juce::uint32 levelBoxColour = 0xff101010;
-    constexpr juce::uint32 levelMarkColour = 0xffd397ff;
-    const juce::Colour filterColour { 0xff4bc89a };
-    const juce::Colour lfoColour { 0xffccb51f };
+    const hlvn::gui::Palette palette;
+    const juce::Colour frameColour = palette.frameGrey;
+    const juce::Colour titleBandColour = palette.outlineGrey;
+    const juce::Colour presetFieldColour = palette.blue;
+    const juce::Colour levelBoxColour = palette.levelGrey;
+    const juce::Colour levelMarkColour = palette.lilac;
+    const juce::Colour filterColour = palette.mint;
+    const juce::Colour lfoColour = palette.yellow;
 
     std::unique_ptr<juce::Drawable> drawableFrom (const void* data, int size)
     {
@@ -66,7 +66,7 @@ MainComponent::MainComponent (VorlaneAudioProcessor& p)
     setLookAndFeel (&look);
 
     if (productLogo.drawable != nullptr)
-        productLogo.drawable->replaceColour (juce::Colour (0xff000000), juce::Colour (0xff808080));
+        productLogo.drawable->replaceColour (hlvn::gui::ArtworkColours().logo, hlvn::gui::Palette().midGrey);
 
     isAbletonLive = hostIsAbletonLive();
 
@@ -207,14 +207,14 @@ void MainComponent::drawSectionPanel (juce::Rectangle<int> area, juce::Graphics&
     const auto x = (float) area.getX(), y = (float) area.getY();
     const auto w = (float) area.getWidth(), h = (float) area.getHeight();
 
-    g.setColour (juce::Colour (frameColour));
+    g.setColour (frameColour);
     g.fillRect (x + 1.0f, y + 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
     g.setColour (panelFill);
     g.fillRect (x + 2.0f, y + 2.0f, juce::jmax (0.0f, w - 4.0f), juce::jmax (0.0f, h - 4.0f));
 
     if (withTitle)
     {
-        g.setColour (juce::Colour (titleBandColour));
+        g.setColour (titleBandColour);
         g.fillRect (x + 2.0f, y + 2.0f, juce::jmax (0.0f, w - 4.0f), 30.0f);
     }
 }
@@ -247,13 +247,13 @@ void MainComponent::drawLevelDisplay (juce::Graphics& g) const
     const auto x = (float) area.getX(), y = (float) area.getY();
     const auto w = (float) area.getWidth(), h = (float) area.getHeight();
 
-    g.setColour (juce::Colour (levelBoxColour));
+    g.setColour (levelBoxColour);
     g.fillRoundedRectangle (x + 2.0f, y + 2.0f, juce::jmax (0.0f, w - 4.0f), juce::jmax (0.0f, h - 4.0f), 4.0f);
 
     const float ix = x + 4.0f, iy = y + 4.0f;
     const float iw = juce::jmax (0.0f, w - 8.0f), ih = juce::jmax (0.0f, h - 8.0f);
     const int alpha = juce::jmin (255, juce::roundToInt (204.0f * (a + b) / 2.0f));
-    g.setColour (juce::Colour (levelMarkColour).withAlpha ((juce::uint8) alpha));
+    g.setColour (levelMarkColour.withAlpha ((juce::uint8) alpha));
 
     const auto mark = [&] (float mw, float mh)
     {
@@ -266,14 +266,14 @@ void MainComponent::drawLevelDisplay (juce::Graphics& g) const
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (juce::Colours::black);
     drawSectionPanel (layout.topBar.reduced (2), g, false);
     drawSectionPanel (filterArea, g, true);
     drawSectionPanel (distortionArea, g, true);
     drawSectionPanel (layout.outputPanel(), g, true);
     drawSectionPanel (layout.bottomBar.reduced (2), g, false);
 
-    g.setColour (juce::Colour (presetFieldColour));
+    g.setColour (presetFieldColour);
     g.fillRoundedRectangle (layout.presetNameBox.toFloat(), 4.0f);
 
     drawConnectionLines (g);
@@ -421,7 +421,7 @@ void MainComponent::showPresetMenu()
     for (int i = 0; i < names.size(); ++i)
     {
         if (names[i] == current)
-            menu.addColouredItem (i + 1, names[i], juce::Colour (presetFieldColour), true, false);
+            menu.addColouredItem (i + 1, names[i], presetFieldColour, true, false);
         else
             menu.addItem (i + 1, names[i], true, false);
     }

@@ -102,7 +102,7 @@ private:
     VorlaneAudioProcessor* processor;
     hlvn::gui::HalvernAudioLook look;
     PanelLayout layout;
-    const juce::Colour panelFill { 0xff191919 };
+    const juce::Colour panelFill = hlvn::gui::Palette().darkestGrey;
     hlvnlib::CCMapperUIManager ccMapperUI;
     PresetBar presetBar;
     FilterControls filterControls;

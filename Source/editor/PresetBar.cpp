@@ -9,11 +9,11 @@ namespace vorlane
 
 std::unique_ptr<juce::DrawableButton> makeBarButton (const void* svgData, int svgSize)
 {
-    const juce::Colour barColour (0xff1c91ab);
+    const auto barColour = hlvn::gui::Palette().blue;
     auto normal = juce::Drawable::createFromImageData (svgData, (size_t) svgSize);
     auto pressed = juce::Drawable::createFromImageData (svgData, (size_t) svgSize);
-    normal->replaceColour (juce::Colours::white, barColour);
-    pressed->replaceColour (juce::Colours::white, barColour.withMultipliedBrightness (0.8f));
+    normal->replaceColour (hlvn::gui::ArtworkColours().icon, barColour);
+    pressed->replaceColour (hlvn::gui::ArtworkColours().icon, barColour.withMultipliedBrightness (0.8f));
 
     auto button = hlvnlib::makeImageButton (*normal, *pressed);
     button->setClickingTogglesState (false);
@@ -27,13 +27,14 @@ PresetBar::PresetBar()
       presetNameLabel (hlvn::gui::makeLabel ({})),
       randomButton (makeBarButton (BinaryData::Rnd_svg, BinaryData::Rnd_svgSize))
 {
-    presetNameLabel->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+    presetNameLabel->setColour (juce::Label::textColourId, juce::Colours::black);
     presetNameLabel->setFont (juce::Font (16.0f));
 
     // The disk is drawn in the bar colour already; darken it while held.
     auto disk = juce::Drawable::createFromImageData (BinaryData::DiskIco_svg, (size_t) BinaryData::DiskIco_svgSize);
     auto diskDown = disk->createCopy();
-    diskDown->replaceColour (juce::Colour (0xff1c91ab), juce::Colour (0xff1c91ab).withMultipliedBrightness (0.8f));
+    const auto diskColour = hlvn::gui::ArtworkColours().disk;
+    diskDown->replaceColour (diskColour, diskColour.withMultipliedBrightness (0.8f));
     saveButton = hlvnlib::makeImageButton (*disk, *diskDown);
     saveButton->setClickingTogglesState (false);
 

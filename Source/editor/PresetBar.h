@@ -3,6 +3,8 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "hlvnlib/Palette.h"
+
 namespace vorlane
 {
 
@@ -12,7 +14,7 @@ struct PresetBar
 {
     PresetBar();
 
-    const juce::Colour colour { 0xffbdbdbd };
+    const juce::Colour colour = hlvn::gui::Palette().lightGrey;
     std::unique_ptr<juce::TextButton> presetNameButton;
     std::unique_ptr<juce::DrawableButton> previousButton;
     std::unique_ptr<juce::DrawableButton> nextButton;

@@ -26,7 +26,7 @@ namespace
     void recolourIcon (hlvnlib::LogoComponent& icon, juce::Colour colour)
     {
         if (icon.drawable != nullptr)
-            icon.drawable->replaceColour (juce::Colours::white, colour);
+            icon.drawable->replaceColour (hlvn::gui::ArtworkColours().icon, colour);
     }
 }
 
@@ -69,14 +69,14 @@ FilterLabels::FilterLabels()
     : cutCaption (makeSectionLabel ("CUT", colour, 12.0f)),
       resCaption (makeSectionLabel ("RES", colour, 12.0f)),
       title (makeSectionLabel ("FILTER", colour, 16.0f)),
-      rateReadout (makeSectionLabel ({}, juce::Colour (0xffccb51f), 14.0f)),
+      rateReadout (makeSectionLabel ({}, hlvn::gui::Palette().yellow, 14.0f)),
       lpfIcon (BinaryData::filter_lpf_svg, (size_t) BinaryData::filter_lpf_svgSize),
       hpfIcon (BinaryData::filter_hpf_svg, (size_t) BinaryData::filter_hpf_svgSize),
       bpfIcon (BinaryData::filter_bpf_svg, (size_t) BinaryData::filter_bpf_svgSize),
       notchIcon (BinaryData::filter_notch_svg, (size_t) BinaryData::filter_notch_svgSize)
 {
-    rateReadout->setColour (juce::Label::backgroundColourId, juce::Colour (0xff181818));
-    rateReadout->setColour (juce::Label::outlineColourId, juce::Colour (0xffccb51f));
+    rateReadout->setColour (juce::Label::backgroundColourId, hlvn::gui::Palette().readoutGrey);
+    rateReadout->setColour (juce::Label::outlineColourId, hlvn::gui::Palette().yellow);
 
     for (auto* icon : { &lpfIcon, &hpfIcon, &bpfIcon, &notchIcon })
         recolourIcon (*icon, iconColour);

@@ -6,6 +6,7 @@
 #include "hlvnlib/HlvnButton.h"
 #include "hlvnlib/HlvnKnob.h"
 #include "hlvnlib/LogoComponent.h"
+#include "hlvnlib/Palette.h"
 #include "widgets/LFOModeSelector.h"
 #include "widgets/LFOWaveSelector.h"
 
@@ -20,7 +21,7 @@ struct LfoControls
 {
     explicit LfoControls (VorlaneAudioProcessor& processor);
 
-    const juce::Colour colour { 0xffccb51f };
+    const juce::Colour colour = hlvn::gui::Palette().yellow;
     std::unique_ptr<hlvnlib::HlvnKnob> rateKnob;
     std::unique_ptr<hlvnlib::HlvnKnob> highRateKnob;
     LFOWaveSelector waveSelector;
@@ -33,7 +34,7 @@ struct FilterMixControls
 {
     FilterMixControls();
 
-    const juce::Colour colour { 0xff4bc89a };
+    const juce::Colour colour = hlvn::gui::Palette().mint;
     std::unique_ptr<hlvnlib::HlvnKnob> lpfGainKnob, hpfGainKnob, bpfGainKnob, notchGainKnob;
     hlvnlib::PowerButtonImages power;
     std::unique_ptr<juce::DrawableButton> powerButton;
@@ -43,7 +44,7 @@ struct FilterControls
 {
     explicit FilterControls (VorlaneAudioProcessor& processor);
 
-    const juce::Colour colour { 0xff4bc89a };
+    const juce::Colour colour = hlvn::gui::Palette().mint;
     std::unique_ptr<hlvnlib::HlvnKnob> cutoffKnob, resonanceKnob, modDepthKnob;
     LfoControls lfo;
     FilterMixControls mix;
@@ -53,9 +54,9 @@ struct FilterLabels
 {
     FilterLabels();
 
-    const juce::Colour colour { 0xff4bc89a };
+    const juce::Colour colour = hlvn::gui::Palette().mint;
     std::unique_ptr<juce::Label> cutCaption, resCaption, title, rateReadout;
-    const juce::Colour iconColour { 0xff4bc89a };
+    const juce::Colour iconColour = hlvn::gui::Palette().mint;
     hlvnlib::LogoComponent lpfIcon, hpfIcon, bpfIcon, notchIcon;
 };
 
@@ -63,7 +64,7 @@ struct DistortionControls
 {
     DistortionControls();
 
-    const juce::Colour colour { 0xffd8504d };
+    const juce::Colour colour = hlvn::gui::Palette().red;
     std::unique_ptr<hlvnlib::HlvnKnob> driveKnob, shapeKnob, feedbackKnob;
     hlvnlib::PowerButtonImages power;
     std::unique_ptr<juce::DrawableButton> powerButton;
@@ -73,7 +74,7 @@ struct DistortionLabels
 {
     DistortionLabels();
 
-    const juce::Colour colour { 0xffd8504d };
+    const juce::Colour colour = hlvn::gui::Palette().red;
     std::unique_ptr<juce::Label> driveCaption, shapeCaption, feedCaption, title;
 };
 
@@ -81,7 +82,7 @@ struct OutputControls
 {
     OutputControls();
 
-    const juce::Colour colour { 0xffd397ff };
+    const juce::Colour colour = hlvn::gui::Palette().lilac;
     std::unique_ptr<hlvnlib::HlvnButton> routingButton;
     std::unique_ptr<hlvnlib::HlvnKnob> outGainKnob, dryWetKnob;
 };
@@ -90,7 +91,7 @@ struct OutputLabels
 {
     OutputLabels();
 
-    const juce::Colour colour { 0xffd397ff };
+    const juce::Colour colour = hlvn::gui::Palette().lilac;
     std::unique_ptr<juce::Label> ampCaption, dryWetCaption, title;
 };
 
