@@ -3,6 +3,8 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
+#include "editor/Randomiser.h"
+#include "editor/SavePresetDialog.h"
 #include "PrivateHome.h"
 #include "TestHelpers.h"
 
@@ -87,12 +89,12 @@ TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
     EXPECT_EQ (editor->getHeight(), 400);
     EXPECT_EQ (p.getTransform().mat00, 1.0f);
 
-    auto& fc = p.getFilterControls();
-    auto& fl = p.getFilterLabels();
-    auto& dc = p.getDistortionControls();
-    auto& dl = p.getDistortionLabels();
-    auto& oc = p.getOutputControls();
-    auto& ol = p.getOutputLabels();
+    auto& fc = p.getFilterPanel().controls;
+    auto& fl = p.getFilterPanel().labels;
+    auto& dc = p.getDistortionPanel().controls;
+    auto& dl = p.getDistortionPanel().labels;
+    auto& oc = p.getOutputPanel().controls;
+    auto& ol = p.getOutputPanel().labels;
     auto& pb = p.getPresetBar();
 
     // Rectangles relative to the filter panel's x (fx) and distortion panel's x (dx).
@@ -130,7 +132,7 @@ TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
             { oc.dryWetKnob.get(), { 588, 254, 46, 46 } },
             { ol.dryWetCaption.get(), { 583, 302, 56, 16 } },
             { ol.title.get(), { 565, 40, 92, 30 } },
-            { oc.routingButton.get(), { 535, 14, 155, 12 } },
+            { &p.getRoutingButton(), { 535, 14, 155, 12 } },
             { &p.getRoutingSchema(), { 535, 14, 155, 12 } },
             { pb.previousButton.get(), { 236, 349, 18, 22 } },
             { pb.presetNameLabel.get(), { 262, 349, 174, 22 } },
@@ -143,28 +145,28 @@ TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
         };
 
         for (const auto& [component, rect] : expected)
-            EXPECT_EQ (component->getBounds(), rect) << component->getComponentID() << " " << component->getTitle()
+            EXPECT_EQ (p.getLocalArea (component, component->getLocalBounds()), rect) << component->getComponentID() << " " << component->getTitle()
                                                      << " fx=" << fx;
     };
 
-    EXPECT_EQ (p.getFilterArea(), R (2, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionArea(), R (350, 40, 174, 280));
-    EXPECT_EQ (p.getLayout().levelDisplayArea(), R (567, 174, 87, 41));
+    EXPECT_EQ (p.getFilterPanel().getBounds(), R (2, 40, 348, 280));
+    EXPECT_EQ (p.getDistortionPanel().getBounds(), R (350, 40, 174, 280));
+    EXPECT_EQ (p.getOutputPanel().getLevelDisplayArea() + p.getOutputPanel().getPosition(), R (567, 174, 87, 41));
     check (2, 350);
 
     // Routing switched by automation: the panels swap within one timer tick.
     setPlain (*processor, "filter_post", 1.0f);
     tick();
-    EXPECT_EQ (p.getFilterArea(), R (176, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionArea(), R (2, 40, 174, 280));
+    EXPECT_EQ (p.getFilterPanel().getBounds(), R (176, 40, 348, 280));
+    EXPECT_EQ (p.getDistortionPanel().getBounds(), R (2, 40, 174, 280));
     EXPECT_TRUE (p.getRoutingSchema().isShowingPost());
     check (176, 2);
 }
 
 TEST_F (EditorTest, SwitchedOffSectionsDim)
 {
-    auto& fc = panel().getFilterControls();
-    auto& dc = panel().getDistortionControls();
+    auto& fc = panel().getFilterPanel().controls;
+    auto& dc = panel().getDistortionPanel().controls;
 
     struct Case { const char* id; float value; float filterAlpha; float distortionAlpha; };
     const Case cases[] = { { "filter_active", 0.0f, 0.5f, 1.0f }, { "distortion_active", 0.0f, 0.5f, 0.5f },
@@ -176,14 +178,14 @@ TEST_F (EditorTest, SwitchedOffSectionsDim)
         SCOPED_TRACE (std::string (c.id) + "=" + std::to_string (c.value));
         for (auto* dimmed : std::initializer_list<juce::Component*> { fc.cutoffKnob.get(), fc.resonanceKnob.get(), fc.modDepthKnob.get(),
                                                                       &fc.lfo.waveSelector, &fc.lfo.modeSelector,
-                                                                      panel().getFilterLabels().rateReadout.get(),
+                                                                      panel().getFilterPanel().labels.rateReadout.get(),
                                                                       fc.mix.lpfGainKnob.get(), fc.mix.notchGainKnob.get() })
             EXPECT_NEAR (dimmed->getAlpha(), c.filterAlpha, 0.01f);
         for (auto* knob : { dc.driveKnob.get(), dc.shapeKnob.get(), dc.feedbackKnob.get() })
             EXPECT_NEAR (knob->getAlpha(), c.distortionAlpha, 0.01f);
 
         // Captions, the rate drag areas and the power buttons keep their alpha.
-        EXPECT_EQ (panel().getFilterLabels().cutCaption->getAlpha(), 1.0f);
+        EXPECT_EQ (panel().getFilterPanel().labels.cutCaption->getAlpha(), 1.0f);
         EXPECT_EQ (fc.lfo.rateKnob->getAlpha(), 0.0f);
         EXPECT_EQ (fc.mix.powerButton->getAlpha(), 1.0f);
     }
@@ -191,8 +193,8 @@ TEST_F (EditorTest, SwitchedOffSectionsDim)
 
 TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
 {
-    auto& lfo = panel().getFilterControls().lfo;
-    auto& readout = *panel().getFilterLabels().rateReadout;
+    auto& lfo = panel().getFilterPanel().controls.lfo;
+    auto& readout = *panel().getFilterPanel().labels.rateReadout;
 
     setPlain (*processor, "lfo_rate", 2.5f);
     setPlain (*processor, "lfo_synced_rate", 11.0f);
@@ -247,12 +249,12 @@ TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
     const auto refuse = [&] (const juce::String&) { ++asked; return false; };
     const auto accept = [&] (const juce::String&) { ++asked; return true; };
 
-    auto& p = panel();
-    EXPECT_EQ (p.savePresetAs ("../../escape", refuse), vorlane::getPresetsFolder().getChildFile ("escape.vnpr"));
-    EXPECT_EQ (p.savePresetAs ("  ", refuse), juce::File());
-    EXPECT_EQ (p.savePresetAs ("Lead", refuse), juce::File());
+    const auto saveAs = [&] (const char* name, auto confirm) { return vorlane::savePresetAs (*processor, name, confirm); };
+    EXPECT_EQ (saveAs ("../../escape", refuse), vorlane::getPresetsFolder().getChildFile ("escape.vnpr"));
+    EXPECT_EQ (saveAs ("  ", refuse), juce::File());
+    EXPECT_EQ (saveAs ("Lead", refuse), juce::File());
     EXPECT_EQ (asked, 1);
-    EXPECT_EQ (p.savePresetAs ("Lead", accept), vorlane::getPresetsFolder().getChildFile ("Lead.vnpr"));
+    EXPECT_EQ (saveAs ("Lead", accept), vorlane::getPresetsFolder().getChildFile ("Lead.vnpr"));
     EXPECT_EQ (asked, 2);
     tick();
     EXPECT_EQ (label.getText(), "Lead");
@@ -307,7 +309,7 @@ TEST_F (EditorTest, RandomiserTouchesOnlyItsParametersAndUndoesStepByStep)
     for (int seed = 1; seed <= 5; ++seed)
     {
         juce::Random r (seed);
-        panel().randomiseParameters (r);
+        vorlane::randomiseParameters (*processor, r);
 
         int atMax = 0, atMin = 0;
         for (auto* id : { "lpf_gain", "hpf_gain", "bpf_gain", "notch_gain" })
@@ -336,12 +338,12 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
 {
     setPlain (*processor, "filter_cutoff", 400.0f);
     setPlain (*processor, "drive", 70.0f);
-    panel().handleConfigMenuResult (vorlane::MainComponent::initialiseItem);
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::initialiseItem);
     for (auto* parameter : processor->getParameters())
         EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
 
     // The menu: items in order, the tick, the disabled version line.
-    auto menu = panel().fillConfigMenu();
+    auto menu = panel().getConfigMenu().fill();
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
@@ -362,7 +364,8 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     // Animations off: stored at once, and the level display is no longer painted.
     processor->inputLevel = 1.0f;
     processor->outputLevel = 1.0f;
-    const auto levelArea = panel().getLayout().levelDisplayArea();
+    auto& output = panel().getOutputPanel();
+    const auto levelArea = output.getLevelDisplayArea() + output.getPosition();
     const auto markColour = [&]
     {
         auto image = panel().createComponentSnapshot (panel().getLocalBounds());
@@ -370,7 +373,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     };
     EXPECT_GT (markColour().getRed(), 150); // the violet cross
 
-    panel().handleConfigMenuResult (vorlane::MainComponent::animationsItem);
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
     EXPECT_FALSE (processor->animationsEnabled);
     EXPECT_LT (markColour().getRed(), 60);
     EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
@@ -381,7 +384,7 @@ TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)
     // The "QUALITY" submenu's items as "text/id/ticked", in order.
     const auto qualityItems = [&]
     {
-        auto menu = panel().fillConfigMenu();
+        auto menu = panel().getConfigMenu().fill();
         juce::StringArray items;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
@@ -397,23 +400,23 @@ TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)
         return items.joinIntoString (" ");
     };
 
-    using M = vorlane::MainComponent;
+    using M = vorlane::ConfigMenu;
     auto& undo = processor->getUndoManager();
     undo.beginNewTransaction();
     const bool couldUndo = undo.canUndo();
     EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20/ticked 4X/21 8X/22 16X/23 "
                                "RENDER SAME AS PLAYBACK/30/ticked 2X/31 4X/32 8X/33 16X/34");
 
-    panel().handleConfigMenuResult (M::playbackQualityItem + 2);
-    panel().handleConfigMenuResult (M::renderQualityItem + 3);
+    panel().getConfigMenu().handleResult (M::playbackQualityItem + 2);
+    panel().getConfigMenu().handleResult (M::renderQualityItem + 3);
     EXPECT_EQ (processor->getPlaybackQuality(), 8);
     EXPECT_EQ (processor->getRenderQuality(), 16);
     EXPECT_EQ (processor->getLatencySamples(), 4);
     EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20 4X/21 8X/22/ticked 16X/23 "
                                "RENDER SAME AS PLAYBACK/30 2X/31 4X/32 8X/33 16X/34/ticked");
 
-    panel().handleConfigMenuResult (M::renderSameItem);
-    panel().handleConfigMenuResult (M::playbackQualityItem);
+    panel().getConfigMenu().handleResult (M::renderSameItem);
+    panel().getConfigMenu().handleResult (M::playbackQualityItem);
     EXPECT_EQ (processor->getPlaybackQuality(), 2);
     EXPECT_EQ (processor->getRenderQuality(), VorlaneAudioProcessor::sameAsPlayback);
     EXPECT_EQ (processor->getLatencySamples(), 0);
@@ -430,11 +433,11 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     EXPECT_FLOAT_EQ (panel().getTransform().mat11, 2.0f);
 
     // A click at the drawn position of a control reaches that control.
-    auto& cutoff = *panel().getFilterControls().cutoffKnob;
-    const auto drawnCentre = cutoff.getBounds().getCentre() * 2;
+    auto& cutoff = *panel().getFilterPanel().controls.cutoffKnob;
+    const auto drawnCentre = editor->getLocalArea (&cutoff, cutoff.getLocalBounds()).getCentre();
     EXPECT_EQ (editor->getComponentAt (drawnCentre), &cutoff);
     auto& dice = *panel().getPresetBar().randomButton;
-    EXPECT_EQ (editor->getComponentAt (dice.getBounds().getCentre() * 2), &dice);
+    EXPECT_EQ (editor->getComponentAt (editor->getLocalArea (&dice, dice.getLocalBounds()).getCentre()), &dice);
 
     // The constrainer keeps the proportion and the minimum width.
     auto* constrainer = editor->getConstrainer();
@@ -500,16 +503,16 @@ TEST_F (EditorTest, ControlsHaveAccessibleTitles)
 {
     auto& p = panel();
     tick();
-    auto* handler = p.getFilterControls().cutoffKnob->getAccessibilityHandler();
+    auto* handler = p.getFilterPanel().controls.cutoffKnob->getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
     EXPECT_EQ (handler->getTitle(), "Cutoff");
     ASSERT_NE (handler->getValueInterface(), nullptr);
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "11000 Hz");
 
-    for (auto* c : std::initializer_list<juce::Component*> { p.getDistortionControls().powerButton.get(),
-                                                             p.getOutputControls().routingButton.get(),
-                                                             &p.getFilterControls().lfo.waveSelector,
-                                                             &p.getFilterControls().lfo.modeSelector,
+    for (auto* c : std::initializer_list<juce::Component*> { p.getDistortionPanel().controls.powerButton.get(),
+                                                             &p.getRoutingButton(),
+                                                             &p.getFilterPanel().controls.lfo.waveSelector,
+                                                             &p.getFilterPanel().controls.lfo.modeSelector,
                                                              p.getPresetBar().presetNameButton.get(),
                                                              p.getPresetBar().randomButton.get(),
                                                              &p.getConfigButton() })

@@ -3,6 +3,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PanelAttachments.h"
 #include "hlvnlib/HlvnButton.h"
 #include "hlvnlib/HlvnKnob.h"
 #include "hlvnlib/LogoComponent.h"
@@ -56,50 +57,32 @@ struct FilterLabels
 
     const juce::Colour colour = hlvn::gui::Palette().mint;
     std::unique_ptr<juce::Label> cutCaption, resCaption, title, rateReadout;
-    const juce::Colour iconColour = hlvn::gui::Palette().mint;
     hlvnlib::LogoComponent lpfIcon, hpfIcon, bpfIcon, notchIcon;
 };
 
-struct DistortionControls
+/** The filter section: cutoff, resonance and modulation depth, the LFO, the
+    four output gains and the power switch. It follows its parameters: dimmed
+    while switched off, the LFO's rate knob and readout chosen by its mode. */
+class FilterPanel : public juce::Component
 {
-    DistortionControls();
+public:
+    FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIManager& ccMapperUI);
+    ~FilterPanel() override;
 
-    const juce::Colour colour = hlvn::gui::Palette().red;
-    std::unique_ptr<hlvnlib::HlvnKnob> driveKnob, shapeKnob, feedbackKnob;
-    hlvnlib::PowerButtonImages power;
-    std::unique_ptr<juce::DrawableButton> powerButton;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    FilterControls controls;
+    FilterLabels labels;
+
+private:
+    void showActive (bool active);
+    void showLfoMode();
+    void drawConnectionLines (juce::Graphics&) const;
+
+    PanelAttachments attachments;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterPanel)
 };
-
-struct DistortionLabels
-{
-    DistortionLabels();
-
-    const juce::Colour colour = hlvn::gui::Palette().red;
-    std::unique_ptr<juce::Label> driveCaption, shapeCaption, feedCaption, title;
-};
-
-struct OutputControls
-{
-    OutputControls();
-
-    const juce::Colour colour = hlvn::gui::Palette().lilac;
-    std::unique_ptr<hlvnlib::HlvnButton> routingButton;
-    std::unique_ptr<hlvnlib::HlvnKnob> outGainKnob, dryWetKnob;
-};
-
-struct OutputLabels
-{
-    OutputLabels();
-
-    const juce::Colour colour = hlvn::gui::Palette().lilac;
-    std::unique_ptr<juce::Label> ampCaption, dryWetCaption, title;
-};
-
-/** A caption (height 12) or title (height 16) in a section colour. */
-std::unique_ptr<juce::Label> makeSectionLabel (const juce::String& text, juce::Colour colour, float height);
-
-void layoutFilterPanel (FilterControls&, FilterLabels&, juce::Rectangle<int> area);
-void layoutDistortionPanel (DistortionControls&, DistortionLabels&, juce::Rectangle<int> area);
-void layoutOutputPanel (OutputControls&, OutputLabels&, juce::Rectangle<int> area);
 
 } // namespace vorlane
