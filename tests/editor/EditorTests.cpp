@@ -3,12 +3,14 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
+#include "editor/EditorSize.h"
 #include "editor/Randomiser.h"
 #include "editor/SavePresetDialog.h"
 #include "PrivateHome.h"
 #include "TestHelpers.h"
 
 using vorlane::test::setPlain;
+namespace editorSize = vorlane::editorSize;
 
 namespace
 {
@@ -85,8 +87,8 @@ using R = juce::Rectangle<int>;
 TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
 {
     auto& p = panel();
-    EXPECT_EQ (editor->getWidth(), 700);
-    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_EQ (editor->getWidth(), editorSize::width);
+    EXPECT_EQ (editor->getHeight(), editorSize::height);
     EXPECT_EQ (p.getTransform().mat00, 1.0f);
 
     auto& fc = p.getFilterPanel().controls;
@@ -442,8 +444,8 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     // The constrainer keeps the proportion and the minimum width.
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.75);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 87);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 7.0 / 4.0);
+    EXPECT_EQ (constrainer->getMinimumWidth(), editorSize::minimumWidth);
 
     editor->setSize (1050, 600);
     closeEditor();
@@ -453,12 +455,14 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
 
     // A mis-proportioned stored size is used as it is; an impossible one is not.
     struct Case { int w, h, expectedW, expectedH; };
-    const Case cases[] = { { 700, 300, 700, 300 }, { 0, 400, 700, 400 }, { 40, 400, 700, 400 }, { -50, -20, 700, 400 }, { 100000, 60000, 700, 400 } };
+    constexpr int w0 = editorSize::width, h0 = editorSize::height;
+    const Case cases[] = { { w0, 300, w0, 300 }, { 0, h0, w0, h0 }, { 40, h0, w0, h0 }, { editorSize::minimumWidth - 1, h0, w0, h0 },
+                           { -50, -20, w0, h0 }, { 100000, 60000, w0, h0 } };
     for (const auto& c : cases)
     {
         closeEditor();
-        processor->getPreferences()->setValue ("editor_width", c.w);
-        processor->getPreferences()->setValue ("editor_height", c.h);
+        processor->getPreferences()->setValue (editorSize::widthKey, c.w);
+        processor->getPreferences()->setValue (editorSize::heightKey, c.h);
         openEditor();
         EXPECT_EQ (editor->getWidth(), c.expectedW) << c.w << "x" << c.h;
         EXPECT_EQ (editor->getHeight(), c.expectedH) << c.w << "x" << c.h;
