@@ -4,6 +4,7 @@
 #include "Preferences.h"
 #include "PresetLibrary.h"
 #include "editor/EditorSize.h"
+#include "editor/EditorStyle.h"
 #include "editor/Randomiser.h"
 #include "editor/SavePresetDialog.h"
 #include "PrivateHome.h"
@@ -84,6 +85,35 @@ protected:
 
 using R = juce::Rectangle<int>;
 
+/** Where a component is drawn on the canvas. */
+R onCanvas (juce::Component& canvas, const juce::Component& c)
+{
+    return canvas.getLocalArea (&c, c.getLocalBounds());
+}
+
+/** The visible things a user clicks or drags: knobs, buttons and the LFO
+    selectors (whose own cells are their business). */
+std::vector<juce::Component*> controlsUnder (juce::Component& root)
+{
+    std::vector<juce::Component*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            const bool selector = dynamic_cast<vorlane::LFOModeSelector*> (child) != nullptr
+                               || dynamic_cast<vorlane::LFOWaveSelector*> (child) != nullptr;
+            if (selector || dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr)
+                found.push_back (child);
+            if (! selector)
+                visit (*child);
+        }
+    };
+    visit (root);
+    return found;
+}
+
 TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
 {
     auto& p = panel();
@@ -91,78 +121,100 @@ TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
     EXPECT_EQ (editor->getHeight(), editorSize::height);
     EXPECT_EQ (p.getTransform().mat00, 1.0f);
 
-    auto& fc = p.getFilterPanel().controls;
-    auto& fl = p.getFilterPanel().labels;
-    auto& dc = p.getDistortionPanel().controls;
-    auto& dl = p.getDistortionPanel().labels;
-    auto& oc = p.getOutputPanel().controls;
-    auto& ol = p.getOutputPanel().labels;
-    auto& pb = p.getPresetBar();
+    auto& filter = p.getFilterPanel();
+    auto& distortion = p.getDistortionPanel();
+    auto& output = p.getOutputPanel();
+    const auto& layout = p.getLayout();
 
-    // Rectangles relative to the filter panel's x (fx) and distortion panel's x (dx).
-    const auto check = [&] (int fx, int dx)
+    const auto check = [&] (bool post)
     {
-        const std::pair<juce::Component*, R> expected[] = {
-            { fc.cutoffKnob.get(), { fx + 35, 78, 46, 46 } },
-            { fc.resonanceKnob.get(), { fx + 151, 78, 46, 46 } },
-            { fc.modDepthKnob.get(), { fx + 97, 144, 38, 38 } },
-            { fl.cutCaption.get(), { fx + 30, 126, 56, 16 } },
-            { fl.resCaption.get(), { fx + 146, 126, 56, 16 } },
-            { &fc.lfo.modeSelector, { fx + 142, 218, 64, 46 } },
-            { fl.rateReadout.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.rateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.highRateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.syncedRateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { &fc.lfo.waveSelector, { fx + 26, 277, 180, 20 } },
-            { fc.mix.lpfGainKnob.get(), { fx + 267, 78, 46, 46 } },
-            { fc.mix.hpfGainKnob.get(), { fx + 267, 140, 46, 46 } },
-            { fc.mix.bpfGainKnob.get(), { fx + 267, 202, 46, 46 } },
-            { fc.mix.notchGainKnob.get(), { fx + 267, 264, 46, 46 } },
-            { &fl.lpfIcon, { fx + 237, 88, 26, 26 } },
-            { &fl.notchIcon, { fx + 237, 274, 26, 26 } },
-            { fc.mix.powerButton.get(), { fx + 8, 48, 12, 12 } },
-            { fl.title.get(), { fx + 128, 40, 92, 30 } },
-            { dc.driveKnob.get(), { dx + 64, 88, 46, 46 } },
-            { dc.shapeKnob.get(), { dx + 64, 171, 46, 46 } },
-            { dc.feedbackKnob.get(), { dx + 64, 254, 46, 46 } },
-            { dl.driveCaption.get(), { dx + 59, 136, 56, 16 } },
-            { dl.feedCaption.get(), { dx + 59, 302, 56, 16 } },
-            { dc.powerButton.get(), { dx + 8, 48, 12, 12 } },
-            { dl.title.get(), { dx + 41, 40, 92, 30 } },
-            { oc.outGainKnob.get(), { 588, 88, 46, 46 } },
-            { ol.ampCaption.get(), { 583, 136, 56, 16 } },
-            { oc.dryWetKnob.get(), { 588, 254, 46, 46 } },
-            { ol.dryWetCaption.get(), { 583, 302, 56, 16 } },
-            { ol.title.get(), { 565, 40, 92, 30 } },
-            { &p.getRoutingButton(), { 535, 14, 155, 12 } },
-            { &p.getRoutingSchema(), { 535, 14, 155, 12 } },
-            { pb.previousButton.get(), { 236, 349, 18, 22 } },
-            { pb.presetNameLabel.get(), { 262, 349, 174, 22 } },
-            { pb.presetNameButton.get(), { 262, 349, 174, 22 } },
-            { pb.nextButton.get(), { 444, 349, 18, 22 } },
-            { pb.randomButton.get(), { 480, 349, 18, 22 } },
-            { &p.getConfigButton(), { 10, 13, 14, 14 } },
-            { &p.getProductLogo(), { 20, 340, 193, 40 } },
-            { &p.getWordmark(), { 490, 344, 186, 32 } },
-        };
+        SCOPED_TRACE (post ? "post" : "pre");
+        EXPECT_EQ (p.getRoutingSchema().isShowingPost(), post);
 
-        for (const auto& [component, rect] : expected)
-            EXPECT_EQ (p.getLocalArea (component, component->getLocalBounds()), rect) << component->getComponentID() << " " << component->getTitle()
-                                                     << " fx=" << fx;
+        // The sections side by side in the main area, in signal order, the output last.
+        for (auto* section : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+        {
+            EXPECT_TRUE (layout.mainArea.contains (section->getBounds())) << section->getBounds().toString();
+            for (auto* section2 : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+                EXPECT_TRUE (section == section2 || ! section->getBounds().intersects (section2->getBounds()));
+        }
+        EXPECT_EQ (filter.getX() < distortion.getX(), ! post);
+        EXPECT_GT (output.getX(), juce::jmax (filter.getX(), distortion.getX()));
+
+        // Every part of a section inside it, below its title band except the
+        // title and the power switch; every knob's caption right under it.
+        for (auto* section : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+            for (auto* child : section->getChildren())
+            {
+                EXPECT_TRUE (section->getLocalBounds().contains (child->getBounds())) << child->getComponentID() << child->getTitle();
+                if (dynamic_cast<juce::Slider*> (child) != nullptr)
+                {
+                    EXPECT_GE (child->getY(), vorlane::titleBand) << child->getComponentID();
+                }
+            }
+
+        const std::pair<juce::Component*, juce::Component*> captions[] = {
+            { filter.controls.cutoffKnob.get(), filter.labels.cutCaption.get() },
+            { filter.controls.resonanceKnob.get(), filter.labels.resCaption.get() },
+            { distortion.controls.driveKnob.get(), distortion.labels.driveCaption.get() },
+            { distortion.controls.shapeKnob.get(), distortion.labels.shapeCaption.get() },
+            { distortion.controls.feedbackKnob.get(), distortion.labels.feedCaption.get() },
+            { output.controls.outGainKnob.get(), output.labels.ampCaption.get() },
+            { output.controls.dryWetKnob.get(), output.labels.dryWetCaption.get() },
+        };
+        for (const auto& [knob, caption] : captions)
+        {
+            EXPECT_EQ (caption->getBounds().getCentreX(), knob->getBounds().getCentreX()) << knob->getComponentID();
+            EXPECT_GE (caption->getY(), knob->getBottom()) << knob->getComponentID();
+        }
+
+        // The LFO's rate drag area lies exactly over its readout; the level
+        // display between the output's two knobs.
+        EXPECT_EQ (filter.controls.lfo.rateKnob->getBounds(), filter.labels.rateReadout->getBounds());
+        const auto level = output.getLevelDisplayArea();
+        EXPECT_GT (level.getY(), output.controls.outGainKnob->getBottom());
+        EXPECT_LT (level.getBottom(), output.controls.dryWetKnob->getY());
+
+        // No control covers another, and all of them are on the canvas.
+        const auto controls = controlsUnder (p);
+        EXPECT_GE (controls.size(), 24u);
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            const auto a = onCanvas (p, *controls[i]);
+            EXPECT_TRUE (p.getLocalBounds().contains (a)) << controls[i]->getTitle();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE (a.intersects (onCanvas (p, *controls[j]))) << controls[i]->getTitle() << " / " << controls[j]->getTitle();
+        }
     };
 
-    EXPECT_EQ (p.getFilterPanel().getBounds(), R (2, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionPanel().getBounds(), R (350, 40, 174, 280));
-    EXPECT_EQ (p.getOutputPanel().getLevelDisplayArea() + p.getOutputPanel().getPosition(), R (567, 174, 87, 41));
-    check (2, 350);
+    // The bars: the gear, the save button and the routing switch over its
+    // diagram on top; the logo, the preset controls in reading order and the
+    // wordmark below.
+    for (auto* c : std::initializer_list<juce::Component*> { &p.getConfigButton(), &p.getSaveButton(), &p.getRoutingButton() })
+        EXPECT_TRUE (layout.topBar.contains (onCanvas (p, *c))) << c->getTitle();
+    EXPECT_EQ (p.getRoutingButton().getBounds(), p.getRoutingSchema().getBounds());
+    auto& bar = p.getPresetBar();
+    EXPECT_TRUE (layout.bottomBar.contains (onCanvas (p, p.getWordmark())));
+    const juce::Component* inOrder[] = { &p.getProductLogo(), bar.previousButton.get(), bar.presetNameButton.get(),
+                                         bar.nextButton.get(), bar.randomButton.get() };
+    for (size_t i = 0; i < std::size (inOrder); ++i)
+    {
+        EXPECT_TRUE (layout.bottomBar.contains (onCanvas (p, *inOrder[i]))) << inOrder[i]->getTitle();
+        if (i > 0)
+        {
+            EXPECT_LE (onCanvas (p, *inOrder[i - 1]).getRight(), onCanvas (p, *inOrder[i]).getX()) << inOrder[i]->getTitle();
+        }
+    }
+    EXPECT_EQ (bar.presetNameLabel->getBounds(), bar.presetNameButton->getBounds());
 
-    // Routing switched by automation: the panels swap within one timer tick.
-    setPlain (*processor, "filter_post", 1.0f);
-    tick();
-    EXPECT_EQ (p.getFilterPanel().getBounds(), R (176, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionPanel().getBounds(), R (2, 40, 174, 280));
-    EXPECT_TRUE (p.getRoutingSchema().isShowingPost());
-    check (176, 2);
+    check (false);
+
+    // Routing switched by automation from another thread: the panels swap
+    // once the change reaches the message thread, no timer needed.
+    std::thread automation ([&] { setPlain (*processor, "filter_post", 1.0f); });
+    automation.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    check (true);
 }
 
 TEST_F (EditorTest, SwitchedOffSectionsDim)
@@ -175,8 +227,7 @@ TEST_F (EditorTest, SwitchedOffSectionsDim)
                            { "filter_active", 1.0f, 1.0f, 0.5f }, { "distortion_active", 1.0f, 1.0f, 1.0f } };
     for (const auto& c : cases)
     {
-        setPlain (*processor, c.id, c.value);
-        tick();
+        setPlain (*processor, c.id, c.value); // followed at once, no timer
         SCOPED_TRACE (std::string (c.id) + "=" + std::to_string (c.value));
         for (auto* dimmed : std::initializer_list<juce::Component*> { fc.cutoffKnob.get(), fc.resonanceKnob.get(), fc.modDepthKnob.get(),
                                                                       &fc.lfo.waveSelector, &fc.lfo.modeSelector,
@@ -214,7 +265,6 @@ TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
     {
         setPlain (*processor, "lfo_sync", c.sync);
         setPlain (*processor, "lfo_high_rate_mode", c.osc);
-        tick();
         for (auto* knob : { lfo.rateKnob.get(), lfo.syncedRateKnob.get(), lfo.highRateKnob.get() })
             EXPECT_EQ (knob->isVisible(), knob == c.visible) << c.text;
         EXPECT_EQ (readout.getText(), c.text);
@@ -222,7 +272,6 @@ TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
 
     // The wave selector follows automation.
     setPlain (*processor, "lfo_wave", 4.0f);
-    tick();
     EXPECT_EQ (lfo.waveSelector.getSelected(), 4);
 }
 
@@ -352,7 +401,9 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
         auto& item = it.getItem();
         texts.add (item.text);
         if (item.text == "ENABLE ANIMATIONS")
+        {
             EXPECT_TRUE (item.isTicked);
+        }
         if (item.itemID == -10)
         {
             EXPECT_EQ (item.text, "VORLANE V 1.5.0");
