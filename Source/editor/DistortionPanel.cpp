@@ -30,14 +30,9 @@ DistortionPanel::DistortionPanel (VorlaneAudioProcessor& processor, hlvnlib::CCM
     addAndMakeVisible (*labels.shapeCaption);
     addAndMakeVisible (*labels.feedCaption);
 
-    const std::pair<hlvnlib::HlvnKnob*, const char*> knobs[] = {
-        { controls.driveKnob.get(), "drive" }, { controls.shapeKnob.get(), "shape" }, { controls.feedbackKnob.get(), "feedback" },
-    };
-    for (const auto& [knob, id] : knobs)
-    {
-        addAndMakeVisible (*knob);
-        attachments.attachKnob (*knob, id);
-    }
+    attachments.addKnobs (*this, { { controls.driveKnob.get(), "drive" },
+                                   { controls.shapeKnob.get(), "shape" },
+                                   { controls.feedbackKnob.get(), "feedback" } });
 
     addAndMakeVisible (*controls.powerButton);
     attachments.attachButton (*controls.powerButton, "distortion_active");

@@ -73,16 +73,12 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
     addAndMakeVisible (*labels.resCaption);
     addAndMakeVisible (*labels.rateReadout);
 
-    const std::pair<hlvnlib::HlvnKnob*, const char*> knobs[] = {
-        { controls.cutoffKnob.get(), "filter_cutoff" }, { controls.resonanceKnob.get(), "filter_resonance" },
-        { controls.modDepthKnob.get(), "filter_cutoff_mod_depth" }, { lfo.rateKnob.get(), "lfo_rate" },
-        { lfo.highRateKnob.get(), "lfo_high_rate" }, { lfo.syncedRateKnob.get(), "lfo_synced_rate" },
-    };
-    for (const auto& [knob, id] : knobs)
-    {
-        addAndMakeVisible (*knob);
-        attachments.attachKnob (*knob, id);
-    }
+    attachments.addKnobs (*this, { { controls.cutoffKnob.get(), "filter_cutoff" },
+                                   { controls.resonanceKnob.get(), "filter_resonance" },
+                                   { controls.modDepthKnob.get(), "filter_cutoff_mod_depth" },
+                                   { lfo.rateKnob.get(), "lfo_rate" },
+                                   { lfo.highRateKnob.get(), "lfo_high_rate" },
+                                   { lfo.syncedRateKnob.get(), "lfo_synced_rate" } });
 
     for (auto* rateKnob : { lfo.rateKnob.get(), lfo.highRateKnob.get(), lfo.syncedRateKnob.get() })
         rateKnob->setAlpha (0.0f);
@@ -93,15 +89,8 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
     lfo.waveSelector.setTitle ("LFO Wave");
     lfo.modeSelector.setTitle ("LFO Mode");
 
-    const std::pair<hlvnlib::HlvnKnob*, const char*> gains[] = {
-        { mix.lpfGainKnob.get(), "lpf_gain" }, { mix.hpfGainKnob.get(), "hpf_gain" },
-        { mix.bpfGainKnob.get(), "bpf_gain" }, { mix.notchGainKnob.get(), "notch_gain" },
-    };
-    for (const auto& [knob, id] : gains)
-    {
-        addAndMakeVisible (*knob);
-        attachments.attachKnob (*knob, id);
-    }
+    attachments.addKnobs (*this, { { mix.lpfGainKnob.get(), "lpf_gain" }, { mix.hpfGainKnob.get(), "hpf_gain" },
+                                   { mix.bpfGainKnob.get(), "bpf_gain" }, { mix.notchGainKnob.get(), "notch_gain" } });
 
     addAndMakeVisible (*mix.powerButton);
     attachments.attachButton (*mix.powerButton, "filter_active");

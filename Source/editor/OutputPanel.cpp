@@ -25,10 +25,7 @@ OutputPanel::OutputPanel (VorlaneAudioProcessor& p, hlvnlib::CCMapperUIManager& 
 {
     addAndMakeVisible (*labels.ampCaption);
     addAndMakeVisible (*labels.dryWetCaption);
-    addAndMakeVisible (*controls.outGainKnob);
-    attachments.attachKnob (*controls.outGainKnob, "out_gain");
-    addAndMakeVisible (*controls.dryWetKnob);
-    attachments.attachKnob (*controls.dryWetKnob, "dry_wet");
+    attachments.addKnobs (*this, { { controls.outGainKnob.get(), "out_gain" }, { controls.dryWetKnob.get(), "dry_wet" } });
     addAndMakeVisible (*labels.title);
 }
 

@@ -29,6 +29,16 @@ void PanelAttachments::attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& 
     makeMappable (knob, paramID);
 }
 
+void PanelAttachments::addKnobs (juce::Component& panel,
+                                 std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobs)
+{
+    for (const auto& [knob, paramID] : knobs)
+    {
+        panel.addAndMakeVisible (*knob);
+        attachKnob (*knob, paramID);
+    }
+}
+
 void PanelAttachments::attachButton (juce::Button& button, const juce::String& paramID)
 {
     if (auto* parameter = getParameter (paramID))

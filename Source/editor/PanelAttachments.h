@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,8 +24,9 @@ public:
     PanelAttachments (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIManager& ccMapperUI);
     ~PanelAttachments();
 
-    /** Attaches a knob, makes it mappable and gives it its parameter's name as title. */
-    void attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& paramID);
+    /** Adds knobs to the panel in this order, each attached to its parameter,
+        mappable, and titled with the parameter's name for screen readers. */
+    void addKnobs (juce::Component& panel, std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobs);
     void attachButton (juce::Button& button, const juce::String& paramID);
     void makeMappable (hlvnlib::MIDITarget& target, const juce::String& paramID);
 
@@ -35,6 +37,8 @@ public:
     juce::RangedAudioParameter* getParameter (const juce::String& paramID) const;
 
 private:
+    void attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& paramID);
+
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
     hlvnlib::CCMapperUIManager& ccMapperUI;
