@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "hlvnlib/ParameterGesture.h"
+
 namespace vorlane
 {
 
@@ -91,15 +93,7 @@ bool hostIsAbletonLive()
 
 void setParameterFromCode (juce::RangedAudioParameter& parameter, float normalisedValue, bool isLive)
 {
-    if (isLive)
-    {
-        parameter.setValueNotifyingHost (normalisedValue);
-        return;
-    }
-
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalisedValue);
-    parameter.endChangeGesture();
+    hlvnlib::writeParameter (parameter, normalisedValue, ! isLive);
 }
 
 void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRanges& ranges)

@@ -1,7 +1,19 @@
 #include "PluginEditor.h"
 
+#include <string_view>
+
 #include "PluginProcessor.h"
 #include "Preferences.h"
+#include "editor/EditorSize.h"
+
+namespace editorSize = vorlane::editorSize;
+
+// The preferences file reads the stored size against the same facts.
+static_assert (vorlane::preferences::defaultWidth == editorSize::width
+               && vorlane::preferences::defaultHeight == editorSize::height
+               && vorlane::preferences::minimumWidth == editorSize::minimumWidth
+               && std::string_view (vorlane::preferences::widthKey) == editorSize::widthKey
+               && std::string_view (vorlane::preferences::heightKey) == editorSize::heightKey);
 
 VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), mainComponent (p)
@@ -11,8 +23,8 @@ VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor&
 
     if (auto* bounds = getConstrainer())
     {
-        bounds->setFixedAspectRatio (aspectRatio);
-        bounds->setMinimumWidth (minimumWidth);
+        bounds->setFixedAspectRatio (editorSize::aspectRatio);
+        bounds->setMinimumWidth (editorSize::minimumWidth);
     }
 
     // A stored size of another proportion is used as it is; one that no window
@@ -27,13 +39,13 @@ VorlaneAudioProcessorEditor::~VorlaneAudioProcessorEditor() = default;
 
 void VorlaneAudioProcessorEditor::resized()
 {
-    mainComponent.setBounds (0, 0, baseWidth, baseHeight);
-    const float scale = (float) getWidth() / (float) baseWidth;
+    mainComponent.setBounds (0, 0, editorSize::width, editorSize::height);
+    const float scale = (float) getWidth() / (float) editorSize::width;
     mainComponent.setTransform (juce::AffineTransform::scale (scale));
 
     if (auto* preferences = processor.getPreferences())
     {
-        preferences->setValue (widthKey.toString(), juce::var (getWidth()));
-        preferences->setValue (heightKey.toString(), juce::var (getHeight()));
+        preferences->setValue (editorSize::widthKey, juce::var (getWidth()));
+        preferences->setValue (editorSize::heightKey, juce::var (getHeight()));
     }
 }

@@ -1,5 +1,7 @@
 #include "CCMapper.h"
 
+#include "ParameterGesture.h"
+
 namespace hlvnlib
 {
 
@@ -132,11 +134,7 @@ void CCMapper::processMidi (const juce::MidiBuffer& midi, juce::AudioProcessorVa
                     continue;
 
                 if (auto* param = parameters.getParameter (entry.paramID))
-                {
-                    param->beginChangeGesture();
-                    param->setValueNotifyingHost ((float) value * scale);
-                    param->endChangeGesture();
-                }
+                    writeParameter (*param, (float) value * scale);
             }
         }
     }

@@ -15,16 +15,13 @@ HalvernAudioLook::HalvernAudioLook()
     // is the default look.
     juce::Typeface::clearTypefaceCache();
 
-    const juce::Colour white (0xffffffff);
-    const juce::Colour transparentWhite (0x00ffffff);
-
-    setColour (juce::PopupMenu::textColourId, white);
+    setColour (juce::PopupMenu::textColourId, juce::Colours::white);
     setColour (juce::PopupMenu::backgroundColourId, palette.darkestGrey);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, palette.darkGrey);
-    setColour (juce::PopupMenu::highlightedTextColourId, white);
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     setColour (juce::TooltipWindow::backgroundColourId, palette.lightGrey);
     setColour (juce::TooltipWindow::textColourId, palette.darkGrey);
-    setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xff000000));
+    setColour (juce::TooltipWindow::outlineColourId, juce::Colours::black);
     setColour (juce::ComboBox::backgroundColourId, palette.darkGrey);
     setColour (juce::ComboBox::textColourId, palette.lightGrey);
     setColour (juce::ComboBox::outlineColourId, palette.outlineGrey);
@@ -34,8 +31,8 @@ HalvernAudioLook::HalvernAudioLook()
     setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, palette.blue);
     setColour (juce::TreeView::backgroundColourId, palette.darkGrey);
     setColour (juce::TreeView::linesColourId, palette.lightGrey);
-    setColour (juce::DrawableButton::backgroundOnColourId, transparentWhite);
-    setColour (juce::DrawableButton::backgroundColourId, transparentWhite);
+    setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentWhite);
+    setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentWhite);
 }
 
 HalvernAudioLook::~HalvernAudioLook() = default;
@@ -164,7 +161,7 @@ void HalvernAudioLook::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x
 
     g.setColour (palette.darkGrey);
     g.fillRoundedRectangle (thumb, thumbCorner);
-    g.setColour (juce::Colour (0x4c000000));
+    g.setColour (palette.thumbEdge);
     g.drawRoundedRectangle (thumb, thumbCorner, 0.4f);
 }
 

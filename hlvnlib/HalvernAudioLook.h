@@ -3,26 +3,10 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Palette.h"
+
 namespace hlvn::gui
 {
-
-/** The house palette: thirteen opaque colours. */
-struct Palette
-{
-    juce::Colour blue { 0xff1c91ab };
-    juce::Colour green { 0xff199143 };
-    juce::Colour yellow { 0xffccb51f };
-    juce::Colour red { 0xffd8504d };
-    juce::Colour orange { 0xffc67624 };
-    juce::Colour lime { 0xff96ca30 };
-    juce::Colour mint { 0xff4bc89a };
-    juce::Colour pink { 0xffdd42c2 };
-    juce::Colour violet { 0xff9731c2 };
-    juce::Colour outlineGrey { 0xff303030 };
-    juce::Colour lightGrey { 0xffbdbdbd };
-    juce::Colour darkGrey { 0xff232323 };
-    juce::Colour darkestGrey { 0xff191919 };
-};
 
 /** The look of every Halvern Audio editor: dark grey menus and lists, one
     embedded typeface for all text, and layered vector knobs. */

@@ -23,7 +23,7 @@ void HlvnButton::mouseDown (const juce::MouseEvent& e)
 
 void applySectionStyle (juce::TextButton& button, juce::Colour sectionColour)
 {
-    const juce::Colour background (0xff272727);
+    const auto background = hlvn::gui::Palette().controlGrey;
     button.setColour (juce::TextButton::buttonColourId, background);
     button.setColour (juce::TextButton::buttonOnColourId, background);
     button.setColour (juce::TextButton::textColourOnId, sectionColour);
@@ -51,7 +51,7 @@ std::unique_ptr<juce::DrawableButton> makeImageButton (const juce::Drawable& nor
 
 PowerButtonImages makePowerButtonImages (juce::Colour sectionColour)
 {
-    const juce::Colour artworkColour (0xff42d2dd);
+    const auto artworkColour = hlvn::gui::ArtworkColours().powerButton;
     PowerButtonImages images;
 
     images.off = juce::Drawable::createFromImageData (BinaryData::ActiveOn_button_svg,

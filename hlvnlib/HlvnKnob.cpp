@@ -1,5 +1,7 @@
 #include "HlvnKnob.h"
 
+#include "Palette.h"
+
 namespace hlvnlib
 {
 
@@ -25,7 +27,7 @@ std::unique_ptr<HlvnKnob> makeKnob (juce::Colour sectionColour)
     knob->setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob->setRange (0.0, 1.0, 0.001);
     knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    knob->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff272727).withAlpha ((juce::uint8) 0));
+    knob->setColour (juce::Slider::backgroundColourId, hlvn::gui::Palette().controlGrey.withAlpha ((juce::uint8) 0));
     knob->setColour (juce::Slider::rotarySliderFillColourId, sectionColour);
     knob->setWantsKeyboardFocus (false);
     return knob;

@@ -11,16 +11,30 @@ PanelLayout::PanelLayout()
     bottomBar = area.removeFromBottom (80);
     mainArea = area.reduced (2, 0);
 
+    // The preset bar: its name field centred in the bottom bar's middle third,
+    // the arrows 8 pixels either side, the dice one box right of the next arrow.
     const int third = width / 3;
     const auto middleThird = juce::Rectangle<int> (bottomBar.getX() + third, bottomBar.getY(), third, bottomBar.getHeight())
                                  .reduced (0, 10);
-    presetNameBox = middleThird.withSizeKeepingCentre (third * 3 / 4, 22);
-    previousBox = { presetNameBox.getX() - 8 - 18, presetNameBox.getY(), 18, 22 };
-    nextBox = { presetNameBox.getRight() + 8, presetNameBox.getY(), 18, 22 };
+    const auto nameBox = middleThird.withSizeKeepingCentre (third * 3 / 4, 22);
+    presetBarBox = { nameBox.getX() - 8 - 18, nameBox.getY(), nameBox.getWidth() + 2 * (8 + 18) + 2 * 18, 22 };
+
     configBox = { 10, 13, 14, 14 };
     logoBox = juce::Rectangle<int> (bottomBar.getX(), bottomBar.getY(), third, bottomBar.getHeight()).reduced (20);
     wordmarkBox = juce::Rectangle<int> (bottomBar.getX() + 2 * third, bottomBar.getY(), width - 2 * third, bottomBar.getHeight())
                       .reduced (24);
+}
+
+juce::Rectangle<int> PanelLayout::filterPanel (bool post) const
+{
+    const int mw = mainArea.getWidth();
+    return { mainArea.getX() + (post ? mw / 4 : 0), mainArea.getY(), juce::jmax (0, mw / 2), mainArea.getHeight() };
+}
+
+juce::Rectangle<int> PanelLayout::distortionPanel (bool post) const
+{
+    const int mw = mainArea.getWidth();
+    return { mainArea.getX() + (post ? 0 : mw / 2), mainArea.getY(), juce::jmax (0, mw / 4), mainArea.getHeight() };
 }
 
 juce::Rectangle<int> PanelLayout::outputPanel() const
@@ -28,20 +42,6 @@ juce::Rectangle<int> PanelLayout::outputPanel() const
     const int mx = mainArea.getX(), mw = mainArea.getWidth();
     const int x = mx + mw / 4 + mw / 2;
     return { x, mainArea.getY(), mx + mw - x, mainArea.getHeight() };
-}
-
-juce::Rectangle<int> PanelLayout::levelDisplayArea() const
-{
-    const auto o = outputPanel();
-    const int w = o.getWidth() / 2;
-    const int x = o.getX() + (o.getWidth() - w) / 2;
-    const int r = juce::jmax (0, mainArea.getHeight() - 30);
-    return { x, mainArea.getY() + 30 + (r - r / 6) / 2, w, r / 6 };
-}
-
-juce::Rectangle<int> PanelLayout::randomBox() const
-{
-    return { nextBox.getX() + 2 * nextBox.getWidth(), nextBox.getY(), nextBox.getWidth(), nextBox.getHeight() };
 }
 
 juce::Rectangle<int> PanelLayout::saveBox() const

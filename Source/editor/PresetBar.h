@@ -3,31 +3,51 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "hlvnlib/Palette.h"
+
+class VorlaneAudioProcessor;
+
 namespace vorlane
 {
 
-/** The bottom bar's preset controls: the name on its field (an invisible button
-    over a label), previous / next, the dice and the save button. */
-struct PresetBar
+/** The bottom bar's preset controls: previous, the name on its field (an
+    invisible button over a label) that opens the preset menu, next, and the
+    dice. */
+class PresetBar : public juce::Component,
+                  private juce::Button::Listener
 {
-    PresetBar();
+public:
+    explicit PresetBar (VorlaneAudioProcessor& processor);
+    ~PresetBar() override;
 
-    const juce::Colour colour { 0xffbdbdbd };
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Shows the processor's current preset name if it changed. */
+    void refresh();
+    void showPresetMenu();
+
+    const juce::Colour colour = hlvn::gui::Palette().lightGrey;
     std::unique_ptr<juce::TextButton> presetNameButton;
     std::unique_ptr<juce::DrawableButton> previousButton;
     std::unique_ptr<juce::DrawableButton> nextButton;
     std::unique_ptr<juce::Label> presetNameLabel;
     std::unique_ptr<juce::DrawableButton> randomButton;
-    std::unique_ptr<juce::DrawableButton> saveButton;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    juce::Rectangle<int> getNameBox() const;
+
+    VorlaneAudioProcessor* processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };
 
 /** A momentary image button from an embedded drawing whose white is shown in
     the bar colour, slightly darker while held. */
 std::unique_ptr<juce::DrawableButton> makeBarButton (const void* svgData, int svgSize);
 
-/** A preset name typed by the user, made safe as a file name inside the
-    presets folder: no path separators or reserved characters, no leading dots
-    or spaces, at most 64 characters. Empty when nothing usable is left. */
-juce::String sanitisePresetName (const juce::String& typed);
+/** The save button's disk, in the bar colour, slightly darker while held. */
+std::unique_ptr<juce::DrawableButton> makeSaveButton();
 
 } // namespace vorlane

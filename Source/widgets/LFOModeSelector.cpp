@@ -8,7 +8,7 @@ namespace vorlane
 
 namespace
 {
-    const juce::Colour unselectedColour (0xff272727);
+    const juce::Colour unselectedColour = hlvn::gui::Palette().controlGrey;
 
     juce::Colour selectedColour()
     {

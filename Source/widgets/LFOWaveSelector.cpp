@@ -1,6 +1,7 @@
 #include "LFOWaveSelector.h"
 
 #include "BinaryData.h"
+#include "hlvnlib/Palette.h"
 
 namespace vorlane
 {
@@ -24,8 +25,8 @@ namespace
         { BinaryData::lfo_smooth_rnd_svg, BinaryData::lfo_smooth_rnd_svgSize },
     } };
 
-    const juce::Colour iconColour (0xffffffff);
-    const juce::Colour unselectedColour (0xff272727);
+    const juce::Colour iconColour = hlvn::gui::ArtworkColours().icon;
+    const juce::Colour unselectedColour = hlvn::gui::Palette().controlGrey;
 
     std::unique_ptr<juce::Drawable> makeIcon (const Icon& icon, juce::Colour colour)
     {

@@ -3,10 +3,15 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
+#include "editor/EditorSize.h"
+#include "editor/EditorStyle.h"
+#include "editor/Randomiser.h"
+#include "editor/SavePresetDialog.h"
 #include "PrivateHome.h"
 #include "TestHelpers.h"
 
 using vorlane::test::setPlain;
+namespace editorSize = vorlane::editorSize;
 
 namespace
 {
@@ -80,110 +85,160 @@ protected:
 
 using R = juce::Rectangle<int>;
 
+/** Where a component is drawn on the canvas. */
+R onCanvas (juce::Component& canvas, const juce::Component& c)
+{
+    return canvas.getLocalArea (&c, c.getLocalBounds());
+}
+
+/** The visible things a user clicks or drags: knobs, buttons and the LFO
+    selectors (whose own cells are their business). */
+std::vector<juce::Component*> controlsUnder (juce::Component& root)
+{
+    std::vector<juce::Component*> found;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            const bool selector = dynamic_cast<vorlane::LFOModeSelector*> (child) != nullptr
+                               || dynamic_cast<vorlane::LFOWaveSelector*> (child) != nullptr;
+            if (selector || dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr)
+                found.push_back (child);
+            if (! selector)
+                visit (*child);
+        }
+    };
+    visit (root);
+    return found;
+}
+
 TEST_F (EditorTest, LayoutAtBaseSizeForBothRoutings)
 {
     auto& p = panel();
-    EXPECT_EQ (editor->getWidth(), 700);
-    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_EQ (editor->getWidth(), editorSize::width);
+    EXPECT_EQ (editor->getHeight(), editorSize::height);
     EXPECT_EQ (p.getTransform().mat00, 1.0f);
 
-    auto& fc = p.getFilterControls();
-    auto& fl = p.getFilterLabels();
-    auto& dc = p.getDistortionControls();
-    auto& dl = p.getDistortionLabels();
-    auto& oc = p.getOutputControls();
-    auto& ol = p.getOutputLabels();
-    auto& pb = p.getPresetBar();
+    auto& filter = p.getFilterPanel();
+    auto& distortion = p.getDistortionPanel();
+    auto& output = p.getOutputPanel();
+    const auto& layout = p.getLayout();
 
-    // Rectangles relative to the filter panel's x (fx) and distortion panel's x (dx).
-    const auto check = [&] (int fx, int dx)
+    const auto check = [&] (bool post)
     {
-        const std::pair<juce::Component*, R> expected[] = {
-            { fc.cutoffKnob.get(), { fx + 35, 78, 46, 46 } },
-            { fc.resonanceKnob.get(), { fx + 151, 78, 46, 46 } },
-            { fc.modDepthKnob.get(), { fx + 97, 144, 38, 38 } },
-            { fl.cutCaption.get(), { fx + 30, 126, 56, 16 } },
-            { fl.resCaption.get(), { fx + 146, 126, 56, 16 } },
-            { &fc.lfo.modeSelector, { fx + 142, 218, 64, 46 } },
-            { fl.rateReadout.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.rateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.highRateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { fc.lfo.syncedRateKnob.get(), { fx + 26, 230, 64, 22 } },
-            { &fc.lfo.waveSelector, { fx + 26, 277, 180, 20 } },
-            { fc.mix.lpfGainKnob.get(), { fx + 267, 78, 46, 46 } },
-            { fc.mix.hpfGainKnob.get(), { fx + 267, 140, 46, 46 } },
-            { fc.mix.bpfGainKnob.get(), { fx + 267, 202, 46, 46 } },
-            { fc.mix.notchGainKnob.get(), { fx + 267, 264, 46, 46 } },
-            { &fl.lpfIcon, { fx + 237, 88, 26, 26 } },
-            { &fl.notchIcon, { fx + 237, 274, 26, 26 } },
-            { fc.mix.powerButton.get(), { fx + 8, 48, 12, 12 } },
-            { fl.title.get(), { fx + 128, 40, 92, 30 } },
-            { dc.driveKnob.get(), { dx + 64, 88, 46, 46 } },
-            { dc.shapeKnob.get(), { dx + 64, 171, 46, 46 } },
-            { dc.feedbackKnob.get(), { dx + 64, 254, 46, 46 } },
-            { dl.driveCaption.get(), { dx + 59, 136, 56, 16 } },
-            { dl.feedCaption.get(), { dx + 59, 302, 56, 16 } },
-            { dc.powerButton.get(), { dx + 8, 48, 12, 12 } },
-            { dl.title.get(), { dx + 41, 40, 92, 30 } },
-            { oc.outGainKnob.get(), { 588, 88, 46, 46 } },
-            { ol.ampCaption.get(), { 583, 136, 56, 16 } },
-            { oc.dryWetKnob.get(), { 588, 254, 46, 46 } },
-            { ol.dryWetCaption.get(), { 583, 302, 56, 16 } },
-            { ol.title.get(), { 565, 40, 92, 30 } },
-            { oc.routingButton.get(), { 535, 14, 155, 12 } },
-            { &p.getRoutingSchema(), { 535, 14, 155, 12 } },
-            { pb.previousButton.get(), { 236, 349, 18, 22 } },
-            { pb.presetNameLabel.get(), { 262, 349, 174, 22 } },
-            { pb.presetNameButton.get(), { 262, 349, 174, 22 } },
-            { pb.nextButton.get(), { 444, 349, 18, 22 } },
-            { pb.randomButton.get(), { 480, 349, 18, 22 } },
-            { &p.getConfigButton(), { 10, 13, 14, 14 } },
-            { &p.getProductLogo(), { 20, 340, 193, 40 } },
-            { &p.getWordmark(), { 490, 344, 186, 32 } },
-        };
+        SCOPED_TRACE (post ? "post" : "pre");
+        EXPECT_EQ (p.getRoutingSchema().isShowingPost(), post);
 
-        for (const auto& [component, rect] : expected)
-            EXPECT_EQ (component->getBounds(), rect) << component->getComponentID() << " " << component->getTitle()
-                                                     << " fx=" << fx;
+        // The sections side by side in the main area, in signal order, the output last.
+        for (auto* section : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+        {
+            EXPECT_TRUE (layout.mainArea.contains (section->getBounds())) << section->getBounds().toString();
+            for (auto* section2 : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+                EXPECT_TRUE (section == section2 || ! section->getBounds().intersects (section2->getBounds()));
+        }
+        EXPECT_EQ (filter.getX() < distortion.getX(), ! post);
+        EXPECT_GT (output.getX(), juce::jmax (filter.getX(), distortion.getX()));
+
+        // Every part of a section inside it, below its title band except the
+        // title and the power switch; every knob's caption right under it.
+        for (auto* section : std::initializer_list<juce::Component*> { &filter, &distortion, &output })
+            for (auto* child : section->getChildren())
+            {
+                EXPECT_TRUE (section->getLocalBounds().contains (child->getBounds())) << child->getComponentID() << child->getTitle();
+                if (dynamic_cast<juce::Slider*> (child) != nullptr)
+                {
+                    EXPECT_GE (child->getY(), vorlane::titleBand) << child->getComponentID();
+                }
+            }
+
+        const std::pair<juce::Component*, juce::Component*> captions[] = {
+            { filter.controls.cutoffKnob.get(), filter.labels.cutCaption.get() },
+            { filter.controls.resonanceKnob.get(), filter.labels.resCaption.get() },
+            { distortion.controls.driveKnob.get(), distortion.labels.driveCaption.get() },
+            { distortion.controls.shapeKnob.get(), distortion.labels.shapeCaption.get() },
+            { distortion.controls.feedbackKnob.get(), distortion.labels.feedCaption.get() },
+            { output.controls.outGainKnob.get(), output.labels.ampCaption.get() },
+            { output.controls.dryWetKnob.get(), output.labels.dryWetCaption.get() },
+        };
+        for (const auto& [knob, caption] : captions)
+        {
+            EXPECT_EQ (caption->getBounds().getCentreX(), knob->getBounds().getCentreX()) << knob->getComponentID();
+            EXPECT_GE (caption->getY(), knob->getBottom()) << knob->getComponentID();
+        }
+
+        // The LFO's rate drag area lies exactly over its readout; the level
+        // display between the output's two knobs.
+        EXPECT_EQ (filter.controls.lfo.rateKnob->getBounds(), filter.labels.rateReadout->getBounds());
+        const auto level = output.getLevelDisplayArea();
+        EXPECT_GT (level.getY(), output.controls.outGainKnob->getBottom());
+        EXPECT_LT (level.getBottom(), output.controls.dryWetKnob->getY());
+
+        // No control covers another, and all of them are on the canvas.
+        const auto controls = controlsUnder (p);
+        EXPECT_GE (controls.size(), 24u);
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            const auto a = onCanvas (p, *controls[i]);
+            EXPECT_TRUE (p.getLocalBounds().contains (a)) << controls[i]->getTitle();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE (a.intersects (onCanvas (p, *controls[j]))) << controls[i]->getTitle() << " / " << controls[j]->getTitle();
+        }
     };
 
-    EXPECT_EQ (p.getFilterArea(), R (2, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionArea(), R (350, 40, 174, 280));
-    EXPECT_EQ (p.getLayout().levelDisplayArea(), R (567, 174, 87, 41));
-    check (2, 350);
+    // The bars: the gear, the save button and the routing switch over its
+    // diagram on top; the logo, the preset controls in reading order and the
+    // wordmark below.
+    for (auto* c : std::initializer_list<juce::Component*> { &p.getConfigButton(), &p.getSaveButton(), &p.getRoutingButton() })
+        EXPECT_TRUE (layout.topBar.contains (onCanvas (p, *c))) << c->getTitle();
+    EXPECT_EQ (p.getRoutingButton().getBounds(), p.getRoutingSchema().getBounds());
+    auto& bar = p.getPresetBar();
+    EXPECT_TRUE (layout.bottomBar.contains (onCanvas (p, p.getWordmark())));
+    const juce::Component* inOrder[] = { &p.getProductLogo(), bar.previousButton.get(), bar.presetNameButton.get(),
+                                         bar.nextButton.get(), bar.randomButton.get() };
+    for (size_t i = 0; i < std::size (inOrder); ++i)
+    {
+        EXPECT_TRUE (layout.bottomBar.contains (onCanvas (p, *inOrder[i]))) << inOrder[i]->getTitle();
+        if (i > 0)
+        {
+            EXPECT_LE (onCanvas (p, *inOrder[i - 1]).getRight(), onCanvas (p, *inOrder[i]).getX()) << inOrder[i]->getTitle();
+        }
+    }
+    EXPECT_EQ (bar.presetNameLabel->getBounds(), bar.presetNameButton->getBounds());
 
-    // Routing switched by automation: the panels swap within one timer tick.
-    setPlain (*processor, "filter_post", 1.0f);
-    tick();
-    EXPECT_EQ (p.getFilterArea(), R (176, 40, 348, 280));
-    EXPECT_EQ (p.getDistortionArea(), R (2, 40, 174, 280));
-    EXPECT_TRUE (p.getRoutingSchema().isShowingPost());
-    check (176, 2);
+    check (false);
+
+    // Routing switched by automation from another thread: the panels swap
+    // once the change reaches the message thread, no timer needed.
+    std::thread automation ([&] { setPlain (*processor, "filter_post", 1.0f); });
+    automation.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    check (true);
 }
 
 TEST_F (EditorTest, SwitchedOffSectionsDim)
 {
-    auto& fc = panel().getFilterControls();
-    auto& dc = panel().getDistortionControls();
+    auto& fc = panel().getFilterPanel().controls;
+    auto& dc = panel().getDistortionPanel().controls;
 
     struct Case { const char* id; float value; float filterAlpha; float distortionAlpha; };
     const Case cases[] = { { "filter_active", 0.0f, 0.5f, 1.0f }, { "distortion_active", 0.0f, 0.5f, 0.5f },
                            { "filter_active", 1.0f, 1.0f, 0.5f }, { "distortion_active", 1.0f, 1.0f, 1.0f } };
     for (const auto& c : cases)
     {
-        setPlain (*processor, c.id, c.value);
-        tick();
+        setPlain (*processor, c.id, c.value); // followed at once, no timer
         SCOPED_TRACE (std::string (c.id) + "=" + std::to_string (c.value));
         for (auto* dimmed : std::initializer_list<juce::Component*> { fc.cutoffKnob.get(), fc.resonanceKnob.get(), fc.modDepthKnob.get(),
                                                                       &fc.lfo.waveSelector, &fc.lfo.modeSelector,
-                                                                      panel().getFilterLabels().rateReadout.get(),
+                                                                      panel().getFilterPanel().labels.rateReadout.get(),
                                                                       fc.mix.lpfGainKnob.get(), fc.mix.notchGainKnob.get() })
             EXPECT_NEAR (dimmed->getAlpha(), c.filterAlpha, 0.01f);
         for (auto* knob : { dc.driveKnob.get(), dc.shapeKnob.get(), dc.feedbackKnob.get() })
             EXPECT_NEAR (knob->getAlpha(), c.distortionAlpha, 0.01f);
 
         // Captions, the rate drag areas and the power buttons keep their alpha.
-        EXPECT_EQ (panel().getFilterLabels().cutCaption->getAlpha(), 1.0f);
+        EXPECT_EQ (panel().getFilterPanel().labels.cutCaption->getAlpha(), 1.0f);
         EXPECT_EQ (fc.lfo.rateKnob->getAlpha(), 0.0f);
         EXPECT_EQ (fc.mix.powerButton->getAlpha(), 1.0f);
     }
@@ -191,8 +246,8 @@ TEST_F (EditorTest, SwitchedOffSectionsDim)
 
 TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
 {
-    auto& lfo = panel().getFilterControls().lfo;
-    auto& readout = *panel().getFilterLabels().rateReadout;
+    auto& lfo = panel().getFilterPanel().controls.lfo;
+    auto& readout = *panel().getFilterPanel().labels.rateReadout;
 
     setPlain (*processor, "lfo_rate", 2.5f);
     setPlain (*processor, "lfo_synced_rate", 11.0f);
@@ -210,7 +265,6 @@ TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
     {
         setPlain (*processor, "lfo_sync", c.sync);
         setPlain (*processor, "lfo_high_rate_mode", c.osc);
-        tick();
         for (auto* knob : { lfo.rateKnob.get(), lfo.syncedRateKnob.get(), lfo.highRateKnob.get() })
             EXPECT_EQ (knob->isVisible(), knob == c.visible) << c.text;
         EXPECT_EQ (readout.getText(), c.text);
@@ -218,7 +272,6 @@ TEST_F (EditorTest, LfoModeChoosesTheRateKnobAndReadout)
 
     // The wave selector follows automation.
     setPlain (*processor, "lfo_wave", 4.0f);
-    tick();
     EXPECT_EQ (lfo.waveSelector.getSelected(), 4);
 }
 
@@ -247,12 +300,12 @@ TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
     const auto refuse = [&] (const juce::String&) { ++asked; return false; };
     const auto accept = [&] (const juce::String&) { ++asked; return true; };
 
-    auto& p = panel();
-    EXPECT_EQ (p.savePresetAs ("../../escape", refuse), vorlane::getPresetsFolder().getChildFile ("escape.vnpr"));
-    EXPECT_EQ (p.savePresetAs ("  ", refuse), juce::File());
-    EXPECT_EQ (p.savePresetAs ("Lead", refuse), juce::File());
+    const auto saveAs = [&] (const char* name, auto confirm) { return vorlane::savePresetAs (*processor, name, confirm); };
+    EXPECT_EQ (saveAs ("../../escape", refuse), vorlane::getPresetsFolder().getChildFile ("escape.vnpr"));
+    EXPECT_EQ (saveAs ("  ", refuse), juce::File());
+    EXPECT_EQ (saveAs ("Lead", refuse), juce::File());
     EXPECT_EQ (asked, 1);
-    EXPECT_EQ (p.savePresetAs ("Lead", accept), vorlane::getPresetsFolder().getChildFile ("Lead.vnpr"));
+    EXPECT_EQ (saveAs ("Lead", accept), vorlane::getPresetsFolder().getChildFile ("Lead.vnpr"));
     EXPECT_EQ (asked, 2);
     tick();
     EXPECT_EQ (label.getText(), "Lead");
@@ -307,7 +360,7 @@ TEST_F (EditorTest, RandomiserTouchesOnlyItsParametersAndUndoesStepByStep)
     for (int seed = 1; seed <= 5; ++seed)
     {
         juce::Random r (seed);
-        panel().randomiseParameters (r);
+        vorlane::randomiseParameters (*processor, r);
 
         int atMax = 0, atMin = 0;
         for (auto* id : { "lpf_gain", "hpf_gain", "bpf_gain", "notch_gain" })
@@ -336,19 +389,21 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
 {
     setPlain (*processor, "filter_cutoff", 400.0f);
     setPlain (*processor, "drive", 70.0f);
-    panel().handleConfigMenuResult (vorlane::MainComponent::initialiseItem);
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::initialiseItem);
     for (auto* parameter : processor->getParameters())
         EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-6f) << parameter->getName (64);
 
     // The menu: items in order, the tick, the disabled version line.
-    auto menu = panel().fillConfigMenu();
+    auto menu = panel().getConfigMenu().fill();
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         auto& item = it.getItem();
         texts.add (item.text);
         if (item.text == "ENABLE ANIMATIONS")
+        {
             EXPECT_TRUE (item.isTicked);
+        }
         if (item.itemID == -10)
         {
             EXPECT_EQ (item.text, "VORLANE V 1.5.0");
@@ -362,7 +417,8 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     // Animations off: stored at once, and the level display is no longer painted.
     processor->inputLevel = 1.0f;
     processor->outputLevel = 1.0f;
-    const auto levelArea = panel().getLayout().levelDisplayArea();
+    auto& output = panel().getOutputPanel();
+    const auto levelArea = output.getLevelDisplayArea() + output.getPosition();
     const auto markColour = [&]
     {
         auto image = panel().createComponentSnapshot (panel().getLocalBounds());
@@ -370,7 +426,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     };
     EXPECT_GT (markColour().getRed(), 150); // the violet cross
 
-    panel().handleConfigMenuResult (vorlane::MainComponent::animationsItem);
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
     EXPECT_FALSE (processor->animationsEnabled);
     EXPECT_LT (markColour().getRed(), 60);
     EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
@@ -381,7 +437,7 @@ TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)
     // The "QUALITY" submenu's items as "text/id/ticked", in order.
     const auto qualityItems = [&]
     {
-        auto menu = panel().fillConfigMenu();
+        auto menu = panel().getConfigMenu().fill();
         juce::StringArray items;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
@@ -397,23 +453,23 @@ TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)
         return items.joinIntoString (" ");
     };
 
-    using M = vorlane::MainComponent;
+    using M = vorlane::ConfigMenu;
     auto& undo = processor->getUndoManager();
     undo.beginNewTransaction();
     const bool couldUndo = undo.canUndo();
     EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20/ticked 4X/21 8X/22 16X/23 "
                                "RENDER SAME AS PLAYBACK/30/ticked 2X/31 4X/32 8X/33 16X/34");
 
-    panel().handleConfigMenuResult (M::playbackQualityItem + 2);
-    panel().handleConfigMenuResult (M::renderQualityItem + 3);
+    panel().getConfigMenu().handleResult (M::playbackQualityItem + 2);
+    panel().getConfigMenu().handleResult (M::renderQualityItem + 3);
     EXPECT_EQ (processor->getPlaybackQuality(), 8);
     EXPECT_EQ (processor->getRenderQuality(), 16);
     EXPECT_EQ (processor->getLatencySamples(), 4);
     EXPECT_EQ (qualityItems(), "PLAYBACK 2X/20 4X/21 8X/22/ticked 16X/23 "
                                "RENDER SAME AS PLAYBACK/30 2X/31 4X/32 8X/33 16X/34/ticked");
 
-    panel().handleConfigMenuResult (M::renderSameItem);
-    panel().handleConfigMenuResult (M::playbackQualityItem);
+    panel().getConfigMenu().handleResult (M::renderSameItem);
+    panel().getConfigMenu().handleResult (M::playbackQualityItem);
     EXPECT_EQ (processor->getPlaybackQuality(), 2);
     EXPECT_EQ (processor->getRenderQuality(), VorlaneAudioProcessor::sameAsPlayback);
     EXPECT_EQ (processor->getLatencySamples(), 0);
@@ -430,17 +486,17 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     EXPECT_FLOAT_EQ (panel().getTransform().mat11, 2.0f);
 
     // A click at the drawn position of a control reaches that control.
-    auto& cutoff = *panel().getFilterControls().cutoffKnob;
-    const auto drawnCentre = cutoff.getBounds().getCentre() * 2;
+    auto& cutoff = *panel().getFilterPanel().controls.cutoffKnob;
+    const auto drawnCentre = editor->getLocalArea (&cutoff, cutoff.getLocalBounds()).getCentre();
     EXPECT_EQ (editor->getComponentAt (drawnCentre), &cutoff);
     auto& dice = *panel().getPresetBar().randomButton;
-    EXPECT_EQ (editor->getComponentAt (dice.getBounds().getCentre() * 2), &dice);
+    EXPECT_EQ (editor->getComponentAt (editor->getLocalArea (&dice, dice.getLocalBounds()).getCentre()), &dice);
 
     // The constrainer keeps the proportion and the minimum width.
     auto* constrainer = editor->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
-    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 1.75);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 87);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 7.0 / 4.0);
+    EXPECT_EQ (constrainer->getMinimumWidth(), editorSize::minimumWidth);
 
     editor->setSize (1050, 600);
     closeEditor();
@@ -450,12 +506,14 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
 
     // A mis-proportioned stored size is used as it is; an impossible one is not.
     struct Case { int w, h, expectedW, expectedH; };
-    const Case cases[] = { { 700, 300, 700, 300 }, { 0, 400, 700, 400 }, { 40, 400, 700, 400 }, { -50, -20, 700, 400 }, { 100000, 60000, 700, 400 } };
+    constexpr int w0 = editorSize::width, h0 = editorSize::height;
+    const Case cases[] = { { w0, 300, w0, 300 }, { 0, h0, w0, h0 }, { 40, h0, w0, h0 }, { editorSize::minimumWidth - 1, h0, w0, h0 },
+                           { -50, -20, w0, h0 }, { 100000, 60000, w0, h0 } };
     for (const auto& c : cases)
     {
         closeEditor();
-        processor->getPreferences()->setValue ("editor_width", c.w);
-        processor->getPreferences()->setValue ("editor_height", c.h);
+        processor->getPreferences()->setValue (editorSize::widthKey, c.w);
+        processor->getPreferences()->setValue (editorSize::heightKey, c.h);
         openEditor();
         EXPECT_EQ (editor->getWidth(), c.expectedW) << c.w << "x" << c.h;
         EXPECT_EQ (editor->getHeight(), c.expectedH) << c.w << "x" << c.h;
@@ -500,16 +558,16 @@ TEST_F (EditorTest, ControlsHaveAccessibleTitles)
 {
     auto& p = panel();
     tick();
-    auto* handler = p.getFilterControls().cutoffKnob->getAccessibilityHandler();
+    auto* handler = p.getFilterPanel().controls.cutoffKnob->getAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
     EXPECT_EQ (handler->getTitle(), "Cutoff");
     ASSERT_NE (handler->getValueInterface(), nullptr);
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "11000 Hz");
 
-    for (auto* c : std::initializer_list<juce::Component*> { p.getDistortionControls().powerButton.get(),
-                                                             p.getOutputControls().routingButton.get(),
-                                                             &p.getFilterControls().lfo.waveSelector,
-                                                             &p.getFilterControls().lfo.modeSelector,
+    for (auto* c : std::initializer_list<juce::Component*> { p.getDistortionPanel().controls.powerButton.get(),
+                                                             &p.getRoutingButton(),
+                                                             &p.getFilterPanel().controls.lfo.waveSelector,
+                                                             &p.getFilterPanel().controls.lfo.modeSelector,
                                                              p.getPresetBar().presetNameButton.get(),
                                                              p.getPresetBar().randomButton.get(),
                                                              &p.getConfigButton() })

@@ -27,7 +27,7 @@ public:
         setSize (boardWidth, boardHeight);
 
         const auto& p = look->palette;
-        const juce::Colour amp (0xffd397ff);
+        const auto amp = p.lilac;
 
         // Knobs: two rows, each min / centre / max / disabled.
         const std::pair<juce::Colour, bool> knobRows[] { { p.mint, false }, { p.red, true } };
@@ -123,7 +123,7 @@ public:
 
         // Product logo (grey, as the main panel shows it) and maker word-mark.
         auto logo = std::make_unique<hlvnlib::LogoComponent> (BinaryData::Vorlane_Logo_svg, (size_t) BinaryData::Vorlane_Logo_svgSize);
-        logo->drawable->replaceColour (juce::Colours::black, juce::Colour (0xff808080));
+        logo->drawable->replaceColour (hlvn::gui::ArtworkColours().logo, look->palette.midGrey);
         logo->setBounds (432, 452, 130, 44);
         addAndMakeVisible (*logo);
         logos.push_back (std::move (logo));
@@ -200,7 +200,7 @@ public:
         caption ("WAVE", 36, 384, 252);
         caption ("MODE", 320, 384, 64);
 
-        panel ({ 408, 306, 332, 100 }, "ROUTING", juce::Colour (0xffd397ff));
+        panel ({ 408, 306, 332, 100 }, "ROUTING", p.lilac);
         caption ("FILTER  >  DISTORTION", 428, 366, 136);
         caption ("DISTORTION  >  FILTER", 584, 366, 136);
 
