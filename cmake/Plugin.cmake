@@ -56,11 +56,12 @@ if(VORLANE_RESOURCES)
     set(VORLANE_ASSET_TARGET "$<LINK_LIBRARY:WHOLE_ARCHIVE,VorlaneAssets>")
 endif()
 
-file(GLOB_RECURSE VORLANE_SOURCES CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/hlvnlib/*.cpp")
+file(GLOB_RECURSE VORLANE_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp")
 list(FILTER VORLANE_SOURCES EXCLUDE REGEX "Avx2\\.cpp$")
 target_sources(Vorlane PRIVATE ${VORLANE_SOURCES})
+
+# The in-house library, its own target (hlvnlib/CMakeLists.txt).
+add_subdirectory(hlvnlib)
 
 # The AVX2 shaper (Source/dsp/ShaperKernels.h): the one file built for AVX2,
 # always optimised, chosen at run time only where the CPU has AVX2. MinGW
@@ -88,6 +89,7 @@ target_link_libraries(Vorlane
     PRIVATE
         ${VORLANE_ASSET_TARGET}
     PUBLIC
+        hlvnlib
         EXPAT::EXPAT
     PRIVATE
         juce::juce_audio_utils

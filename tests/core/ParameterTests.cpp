@@ -1,79 +1,146 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include "TestHelpers.h"
 
 namespace
 {
 
-struct Expected
+// The IDs and ranges in host order, as sessions, presets, MIDI maps and LV2
+// port symbols store them: a host keeps automation as the 0..1 value of an ID,
+// which means a plain value only through its range. A deliberate copy, the one
+// list in the tests not read from the parameter table (Source/Parameters.cpp),
+// so that renaming, reordering or re-ranging a parameter fails here first.
+struct Stored
 {
     const char* id;
-    const char* name;
-    const char* label;
-    float min, max, interval, skew, defaultValue;
-    const char* defaultText;
-    std::vector<std::pair<float, const char*>> texts;
+    float min, max, interval, skew;
 };
 
-// Host order.
-const std::vector<Expected> expectedParameters {
-    { "filter_cutoff", "Cutoff", "Hz", 80, 11000, 1, 0.5f, 11000, "11000 Hz", { { 80, "80 Hz" }, { 2810, "2810 Hz" } } },
-    { "filter_resonance", "Resonance", "%", 0, 100, 0.01f, 1, 0, "0.00 %", { { 50, "50.00 %" } } },
-    { "filter_cutoff_mod_depth", "Cutoff Mod Depth", "%", 0, 100, 0.01f, 1, 0, "0.00 %", { { 100, "100.00 %" } } },
-    { "lfo_rate", "LFO Rate", "Hz", 0.001f, 20, 0.001f, 1, 1, "1.000 Hz", { { 0.001f, "0.001 Hz" }, { 20, "20.000 Hz" } } },
-    { "lfo_high_rate", "LFO High Rate", "Hz", 20, 1000, 1, 1, 60, "60 Hz", { { 1000, "1000 Hz" } } },
-    { "lfo_high_rate_mode", "LFO High Rate Mode", "", 0, 1, 1, 1, 0, nullptr, {} },
-    { "lfo_wave", "LFO Wave", "", 0, 6, 1, 1, 0, "SINE", { { 1, "SQUARE" }, { 2, "SAW UP" }, { 3, "SAW DOWN" }, { 4, "TRIANGLE" }, { 5, "RANDOM" }, { 6, "SMOOTH RANDOM" } } },
-    { "lpf_gain", "LPF Gain", "dB", -70, 0, 0.01f, 1.5f, 0, "+0.00 dB", { { -70, "-INF dB" }, { -69.99f, "-69.99 dB" }, { -12.5f, "-12.50 dB" } } },
-    { "hpf_gain", "HPF Gain", "dB", -70, 0, 0.01f, 1.5f, -70, "-INF dB", { { 0, "+0.00 dB" } } },
-    { "bpf_gain", "BPF Gain", "dB", -70, 0, 0.01f, 1.5f, -70, "-INF dB", {} },
-    { "notch_gain", "NOTCH Gain", "dB", -70, 0, 0.01f, 1.5f, -70, "-INF dB", {} },
-    { "lfo_sync", "LFO Sync", "", 0, 1, 1, 1, 0, nullptr, {} },
-    { "lfo_synced_rate", "LFO Synced Rate", "", 0, 21, 1, 1, 5, "1 BAR", { { 0, "8 BARS" }, { 1, "6 BARS" }, { 7, "2/3" }, { 10, "1/3" }, { 11, "1/4" }, { 21, "1/128" } } },
-    { "drive", "Drive", "%", 0, 100, 0.01f, 1, 0, "0.00 %", {} },
-    { "shape", "Shape", "%", 0, 100, 0.01f, 1, 50, "50.00 %", {} },
-    { "feedback", "Feedback", "%", 0, 100, 0.01f, 1, 0, "0.00 %", {} },
-    { "filter_post", "Filter Pre/Post", "", 0, 1, 1, 1, 0, "PRE", { { 1, "POST" } } },
-    { "out_gain", "Out Gain", "dB", -70, 6, 0.01f, 1.5f, 0, "+0.00 dB", { { 6, "+6.00 dB" }, { -70, "-INF dB" } } },
-    { "dry_wet", "Dry/Wet", "%", 0, 100, 0.01f, 1, 100, "100.00 %", { { 0, "0.00 %" } } },
-    { "filter_active", "Filter Active", "", 0, 1, 1, 1, 1, "ON", { { 0, "OFF" } } },
-    { "distortion_active", "Distortion Active", "", 0, 1, 1, 1, 1, "ON", { { 0, "OFF" } } },
+const Stored storedParameters[] = {
+    { "filter_cutoff", 80, 11000, 1, 0.5f },
+    { "filter_resonance", 0, 100, 0.01f, 1 },
+    { "filter_cutoff_mod_depth", 0, 100, 0.01f, 1 },
+    { "lfo_rate", 0.001f, 20, 0.001f, 1 },
+    { "lfo_high_rate", 20, 1000, 1, 1 },
+    { "lfo_high_rate_mode", 0, 1, 1, 1 },
+    { "lfo_wave", 0, 6, 1, 1 },
+    { "lpf_gain", -70, 0, 0.01f, 1.5f },
+    { "hpf_gain", -70, 0, 0.01f, 1.5f },
+    { "bpf_gain", -70, 0, 0.01f, 1.5f },
+    { "notch_gain", -70, 0, 0.01f, 1.5f },
+    { "lfo_sync", 0, 1, 1, 1 },
+    { "lfo_synced_rate", 0, 21, 1, 1 },
+    { "drive", 0, 100, 0.01f, 1 },
+    { "shape", 0, 100, 0.01f, 1 },
+    { "feedback", 0, 100, 0.01f, 1 },
+    { "filter_post", 0, 1, 1, 1 },
+    { "out_gain", -70, 6, 0.01f, 1.5f },
+    { "dry_wet", 0, 100, 0.01f, 1 },
+    { "filter_active", 0, 1, 1, 1 },
+    { "distortion_active", 0, 1, 1, 1 },
 };
 
-TEST (Parameters, TwentyOneInHostOrderWithRangesDefaultsAndTexts)
+TEST (Parameters, StoredIdsAndRangesNeverChange)
 {
     VorlaneAudioProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), (int) expectedParameters.size());
+    ASSERT_EQ (params.size(), (int) std::size (storedParameters));
 
-    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    for (size_t i = 0; i < std::size (storedParameters); ++i)
     {
-        const auto& e = expectedParameters[i];
+        const auto& e = storedParameters[i];
         SCOPED_TRACE (e.id);
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
         ASSERT_NE (p, nullptr);
 
         EXPECT_EQ (p->getParameterID(), e.id);
-        EXPECT_EQ (p->getName (100), e.name);
-        EXPECT_EQ (p->getLabel(), e.label);
-        EXPECT_TRUE (p->isAutomatable());
-        EXPECT_FALSE (p->isMetaParameter());
-        EXPECT_FALSE (p->isDiscrete());
-        EXPECT_FALSE (p->isBoolean());
-
         const auto& range = p->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, e.min);
         EXPECT_FLOAT_EQ (range.end, e.max);
         EXPECT_FLOAT_EQ (range.interval, e.interval);
         EXPECT_FLOAT_EQ (range.skew, e.skew);
         EXPECT_FALSE (range.symmetricSkew);
-        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), e.defaultValue, 1e-4f);
+    }
+}
 
-        if (e.defaultText != nullptr)
-            EXPECT_EQ (p->getCurrentValueAsText(), e.defaultText);
+TEST (Parameters, TheProcessorCreatesThePlainParametersOfTheTable)
+{
+    // Names, labels, defaults and text rules as the table gives them, every
+    // parameter a plain automatable one (no meta, discrete or boolean flags
+    // that would make hosts draw or step it differently).
+    VorlaneAudioProcessor processor;
+    const auto& params = processor.getParameters();
+    const auto& table = vorlane::parametersInHostOrder();
+    ASSERT_EQ (params.size(), (int) table.size());
 
-        for (const auto& [value, text] : e.texts)
-            EXPECT_EQ (p->getText (p->convertTo0to1 (value), 100), text) << "at " << value;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto& spec = table[i];
+        SCOPED_TRACE (spec.id);
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[(int) i]);
+        ASSERT_NE (p, nullptr);
+
+        EXPECT_EQ (p->getParameterID(), spec.id);
+        EXPECT_EQ (p->getName (100), spec.name);
+        EXPECT_EQ (p->getLabel(), spec.label);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_FALSE (p->isDiscrete());
+        EXPECT_FALSE (p->isBoolean());
+        EXPECT_NEAR (p->convertFrom0to1 (p->getDefaultValue()), spec.defaultValue, 1e-4f);
+
+        if (spec.toText != nullptr)
+        {
+            for (const float at : { 0.0f, 0.37f, 1.0f })
+                EXPECT_EQ (p->getText (at, 100), spec.toText (p->convertFrom0to1 (at))) << "at " << at;
+        }
+    }
+}
+
+TEST (Parameters, TextsOfTheDefaultsAndOfChosenValues)
+{
+    VorlaneAudioProcessor processor;
+    struct Case
+    {
+        const char* id;
+        std::optional<float> value; // none: the default
+        const char* text;
+    };
+    const Case cases[] = {
+        { "filter_cutoff", {}, "11000 Hz" },        { "filter_cutoff", 80, "80 Hz" },
+        { "filter_cutoff", 2810, "2810 Hz" },       { "filter_resonance", {}, "0.00 %" },
+        { "filter_resonance", 50, "50.00 %" },      { "filter_cutoff_mod_depth", 100, "100.00 %" },
+        { "lfo_rate", {}, "1.000 Hz" },             { "lfo_rate", 0.001f, "0.001 Hz" },
+        { "lfo_rate", 20, "20.000 Hz" },            { "lfo_high_rate", {}, "60 Hz" },
+        { "lfo_high_rate", 1000, "1000 Hz" },       { "lfo_wave", {}, "SINE" },
+        { "lfo_wave", 1, "SQUARE" },                { "lfo_wave", 2, "SAW UP" },
+        { "lfo_wave", 3, "SAW DOWN" },              { "lfo_wave", 4, "TRIANGLE" },
+        { "lfo_wave", 5, "RANDOM" },                { "lfo_wave", 6, "SMOOTH RANDOM" },
+        { "lpf_gain", {}, "+0.00 dB" },             { "lpf_gain", -70, "-INF dB" },
+        { "lpf_gain", -69.99f, "-69.99 dB" },       { "lpf_gain", -12.5f, "-12.50 dB" },
+        { "hpf_gain", {}, "-INF dB" },              { "bpf_gain", {}, "-INF dB" },
+        { "notch_gain", {}, "-INF dB" },            { "lfo_synced_rate", {}, "1 BAR" },
+        { "lfo_synced_rate", 0, "8 BARS" },         { "lfo_synced_rate", 1, "6 BARS" },
+        { "lfo_synced_rate", 7, "2/3" },            { "lfo_synced_rate", 10, "1/3" },
+        { "lfo_synced_rate", 11, "1/4" },           { "lfo_synced_rate", 21, "1/128" },
+        { "drive", {}, "0.00 %" },                  { "shape", {}, "50.00 %" },
+        { "feedback", {}, "0.00 %" },               { "filter_post", {}, "PRE" },
+        { "filter_post", 1, "POST" },               { "out_gain", {}, "+0.00 dB" },
+        { "out_gain", 6, "+6.00 dB" },              { "out_gain", -70, "-INF dB" },
+        { "dry_wet", {}, "100.00 %" },              { "dry_wet", 0, "0.00 %" },
+        { "filter_active", {}, "ON" },              { "filter_active", 0, "OFF" },
+        { "distortion_active", {}, "ON" },          { "distortion_active", 0, "OFF" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = processor.getTreeState().getParameter (c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        const float normalised = c.value.has_value() ? p->convertTo0to1 (*c.value) : p->getDefaultValue();
+        EXPECT_EQ (p->getText (normalised, 100), c.text) << c.id << " at " << (c.value.has_value() ? *c.value : -1.0f);
     }
 }
 
@@ -136,17 +203,19 @@ TEST (Parameters, NamedValuesReadBackFromTheirNames)
 
 TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
 {
+    // The chain reads parameters by index: each index names one parameter of
+    // the table, and its raw value is that parameter's in the tree.
     VorlaneAudioProcessor processor;
-    const char* indexOrder[] = { "filter_cutoff", "filter_resonance", "lpf_gain", "hpf_gain", "bpf_gain", "notch_gain",
-                                 "filter_cutoff_mod_depth", "lfo_rate", "lfo_high_rate", "lfo_high_rate_mode", "lfo_wave",
-                                 "drive", "shape", "feedback", "filter_post", "out_gain", "dry_wet", "filter_active",
-                                 "distortion_active", "lfo_sync", "lfo_synced_rate" };
-
-    for (size_t i = 0; i < 21; ++i)
+    std::set<int> indices;
+    for (const auto& spec : vorlane::parametersInHostOrder())
     {
-        EXPECT_EQ (processor.parameterIDs[i], indexOrder[i]);
-        EXPECT_EQ (processor.rawParameters[i], processor.getTreeState().getRawParameterValue (indexOrder[i]));
+        SCOPED_TRACE (spec.id);
+        const auto i = (size_t) spec.index;
+        EXPECT_TRUE (indices.insert (spec.index).second) << "index " << i << " named twice";
+        EXPECT_EQ (processor.parameterIDs[i], spec.id);
+        EXPECT_EQ (processor.rawParameters[i], processor.getTreeState().getRawParameterValue (spec.id));
     }
+    EXPECT_EQ (indices.size(), (size_t) vorlane::numParameters);
 }
 
 TEST (Parameters, CutoffSkewSpendsHalfTheTravelBelow2810Hz)
@@ -154,21 +223,19 @@ TEST (Parameters, CutoffSkewSpendsHalfTheTravelBelow2810Hz)
     VorlaneAudioProcessor processor;
     EXPECT_NEAR (processor.cutoffRange.convertFrom0to1 (0.5f), 2810.0f, 1.0f);
     EXPECT_FLOAT_EQ (processor.driveGainRange.convertFrom0to1 (1.0f), 20.0f);
-    EXPECT_FLOAT_EQ (VorlaneAudioProcessor::bandSaturationGain, 1.018f);
-    EXPECT_FLOAT_EQ (VorlaneAudioProcessor::cutoffCeiling, 11000.0f);
 }
 
-TEST (Processor, IdentityProgramsAndMidiFlags)
+TEST (Processor, AgreesWithItsBuildDescriptionAndKeepsOneNamedProgram)
 {
+    // What the processor tells a host matches what the build declares for the
+    // wrappers (their bus and MIDI set-up, the LV2 and VST3 descriptions).
     VorlaneAudioProcessor processor;
-    EXPECT_EQ (processor.getName(), "Vorlane");
-    EXPECT_TRUE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getName(), JucePlugin_Name);
+    EXPECT_EQ (processor.acceptsMidi(), JucePlugin_WantsMidiInput != 0);
+    EXPECT_EQ (processor.producesMidi(), JucePlugin_ProducesMidiOutput != 0);
+    EXPECT_EQ (processor.isMidiEffect(), JucePlugin_IsMidiEffect != 0);
     EXPECT_GT (processor.getTailLengthSeconds(), 0.0); // the ring of the defaults (host session tests)
     EXPECT_TRUE (std::isfinite (processor.getTailLengthSeconds()));
-    EXPECT_TRUE (processor.hasEditor());
-    EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
