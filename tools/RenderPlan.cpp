@@ -40,6 +40,10 @@ std::optional<int> planJobs (const RenderOptions& options, RenderPlan& plan)
         }
     }
 
+    // Only empty folders: nothing to render, and nothing to load an instance for.
+    if (jobs.empty() && ! options.inputs.isEmpty())
+        return fail (plan.unreadable.joinIntoString ("; "));
+
     // In a folder, FLAC inputs give FLAC outputs and the others WAV.
     const auto outputIn = [] (const juce::File& folder, const juce::File& input)
     {

@@ -307,6 +307,12 @@ TEST (Renderer, BatchEqualsSingleRunsAndSkipsWhatItCannotRead)
     const auto noOut = render ({ "--in", "in" }, dir);
     EXPECT_EQ (noOut.exitCode, 2);
     EXPECT_TRUE (noOut.err.contains ("--out")) << noOut.err;
+
+    // A folder without audio files is a failure, said once, not a crash.
+    dir.getChildFile ("empty").createDirectory();
+    const auto empty = render ({ "--in", "empty", "--out", "wet3" }, dir);
+    EXPECT_EQ (empty.exitCode, 1) << empty.err;
+    EXPECT_TRUE (empty.err.contains ("no WAV, AIFF or FLAC files")) << empty.err;
 }
 
 TEST (Renderer, BitDepthsRoundTripWithinTheirQuantisation)
