@@ -152,10 +152,10 @@ TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
 TEST (Parameters, CutoffSkewSpendsHalfTheTravelBelow2810Hz)
 {
     VorlaneAudioProcessor processor;
-    EXPECT_NEAR (processor.cutoffRange.convertFrom0to1 (0.5f), 2810.0f, 1.0f);
-    EXPECT_FLOAT_EQ (processor.driveGainRange.convertFrom0to1 (1.0f), 20.0f);
-    EXPECT_FLOAT_EQ (VorlaneAudioProcessor::bandSaturationGain, 1.018f);
-    EXPECT_FLOAT_EQ (VorlaneAudioProcessor::cutoffCeiling, 11000.0f);
+    EXPECT_NEAR (processor.ranges.cutoffRange.convertFrom0to1 (0.5f), 2810.0f, 1.0f);
+    EXPECT_FLOAT_EQ (processor.ranges.driveGainRange.convertFrom0to1 (1.0f), 20.0f);
+    EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::bandSaturationGain, 1.018f);
+    EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::cutoffCeiling, 11000.0f);
 }
 
 TEST (Processor, IdentityProgramsAndMidiFlags)

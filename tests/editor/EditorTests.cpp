@@ -360,8 +360,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
                                            "VORLANE V 1.5.0");
 
     // Animations off: stored at once, and the level display is no longer painted.
-    processor->inputLevel = 1.0f;
-    processor->outputLevel = 1.0f;
+    processor->getSignalChain().showLevels (1.0f, 1.0f);
     const auto levelArea = panel().getLayout().levelDisplayArea();
     const auto markColour = [&]
     {
@@ -566,8 +565,7 @@ void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProce
     setPlain (processor, "feedback", 20.0f);
     setPlain (processor, "dry_wet", 85.0f);
     processor.setCurrentPresetName ("Typical");
-    processor.inputLevel = 0.7f;
-    processor.outputLevel = 0.6f;
+    processor.getSignalChain().showLevels (0.7f, 0.6f);
     editor.setSize (1400, 800);
 }
 
