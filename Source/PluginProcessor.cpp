@@ -2,15 +2,16 @@
 
 #include "FactoryPresets.h"
 #include "PluginEditor.h"
+#include "StateAccess.h"
 
 VorlaneAudioProcessor::VorlaneAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager),
-      parameterIDs (vorlane::parameterIdList())
+      parameterIDs (vorlane::parameterIdList()),
+      parameters (*this, &undoManager)
 {
-    createPresetFolders();
+    PresetManager::createFolders();
 
     vorlane::addParameters (parameters, ranges);
     parameters.state = juce::ValueTree ("Vorlane");
@@ -22,17 +23,16 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
         jassert (rawParameters[i] != nullptr);
     }
 
-    buildProgramList();
-    openPreferences();
-    vorlane::factory::installFactoryPresets (preferences.get());
+    programChanges.scanFolder();
+    preferences = vorlane::preferences::open();
+    animationsEnabled = vorlane::preferences::readAnimationsEnabled (preferences.get());
+    PresetManager::installFactoryBank (preferences.get());
 
-    loadStartupPreset (vorlane::factory::startupPresetName);
+    presets.loadStartupPreset (vorlane::factory::startupPresetName);
 }
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()
 {
-    stateCommitter.cancelPendingUpdate();
-
     if (preferences != nullptr)
         preferences->saveIfNeeded();
 }
@@ -108,6 +108,59 @@ void VorlaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     ccMapper.processMidi (midi, parameters);
 
     chain.process (buffer, numInputs, tempo);
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi)
+{
+    const int program = ProgramChangeLoader::findProgram (midi);
+    if (program < 0)
+        return;
+
+    // With an editor open the load waits for the message thread, where the
+    // editor shows the program's name.
+    if (getActiveEditor() != nullptr)
+    {
+        programChanges.queue (program);
+        return;
+    }
+
+    // No editor: the program is loaded here and now, so that this very block
+    // plays it (offline renders rely on that).
+    suspendProcessing (true);
+    programChanges.loadNow (program);
+    suspendProcessing (false);
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const StateAccess access (document.getLock());
+    document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality() });
+}
+
+void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const StateAccess access (document.getLock());
+    const auto restored = document.read (data, sizeInBytes);
+    if (! restored.has_value())
+        return;
+
+    if (restored->presetName.has_value())
+        setCurrentPresetName (*restored->presetName);
+
+    if (restored->quality.has_value())
+    {
+        setPlaybackQuality (restored->quality->first);
+        setRenderQuality (restored->quality->second);
+    }
+}
+
+//==============================================================================
+void VorlaneAudioProcessor::setAnimationsEnabled (bool enabled)
+{
+    animationsEnabled = enabled;
+    vorlane::preferences::storeAnimationsEnabled (preferences.get(), enabled);
 }
 
 //==============================================================================

@@ -6,9 +6,10 @@
 
 #include "Parameters.h"
 #include "Preferences.h"
-#include "PresetLibrary.h"
-#include "StateFormat.h"
+#include "PresetManager.h"
+#include "ProgramChangeLoader.h"
 #include "SignalChain.h"
+#include "StateDocument.h"
 #include "hlvnlib/CCMapper.h"
 
 class VorlaneAudioProcessor : public juce::AudioProcessor
@@ -55,10 +56,9 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     //==============================================================================
-    // Host document: save and restore.
+    // Host document: save and restore (StateDocument).
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    void convertLegacySyncedRate();
 
     //==============================================================================
     // Oversampling of the distortion ("QUALITY"): one factor for real-time
@@ -76,23 +76,27 @@ public:
     void setNonRealtime (bool isNonRealtime) noexcept override;
 
     //==============================================================================
-    // Preset library.
-    void loadStartupPreset (const juce::String& fallbackName);
-    void loadPresetByIndex (const juce::StringArray& names, int index);
-    void selectPreviousPreset();
-    void selectNextPreset();
-    void saveCurrentStateAsDefault();
+    // Preset library (PresetManager).
+    void loadPresetByIndex (const juce::StringArray& names, int index) { presets.loadPresetByIndex (names, index); }
+    void selectPreviousPreset() { presets.selectPreviousPreset(); }
+    void selectNextPreset() { presets.selectNextPreset(); }
+    void saveCurrentStateAsDefault() { presets.saveCurrentStateAsDefault(); }
     /** Saves the current parameter state as a preset file (the preset bar's save). */
-    juce::Result saveCurrentStateAsPreset (const juce::File& file);
-    void revealPresetsFolder();
-    juce::String getCurrentPresetName() const;
-    void setCurrentPresetName (const juce::String& name);
+    juce::Result saveCurrentStateAsPreset (const juce::File& file) { return presets.saveCurrentStateAsPreset (file); }
+    void revealPresetsFolder() { PresetManager::revealPresetsFolder(); }
+    juce::String getCurrentPresetName() const { return presets.getCurrentPresetName(); }
+    void setCurrentPresetName (const juce::String& name) { presets.setCurrentPresetName (name); }
 
     //==============================================================================
-    // Program change: the audio-thread pass and the editor's poll.
-    void handleProgramChange (const juce::MidiBuffer& midi);
-    void pollPendingProgramChange();
-    static juce::File getProgramFile (const juce::StringArray& programList, int program);
+    // MIDI program change (ProgramChangeLoader): loaded in the block that
+    // carries it, or, with an editor open, on the message thread with the
+    // file's name shown as the preset name.
+    ProgramChangeLoader& getProgramChanges() noexcept { return programChanges; }
+
+    //==============================================================================
+    // The editor's animations switch, kept in the preferences.
+    bool areAnimationsEnabled() const noexcept { return animationsEnabled; }
+    void setAnimationsEnabled (bool enabled);
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
@@ -122,57 +126,22 @@ public:
     const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return chain.getDcBlocker (channel); }
 
     //==============================================================================
-    // Ranges and constants.
     const vorlane::ParameterRanges ranges;
-
-    // Names used in the state document and the preferences.
-    const juce::Identifier extendedSyncProperty { vorlane::stateFormat::extendedSyncProperty };
-    const juce::Identifier presetNameProperty { "Preset_Name" };
-    const juce::Identifier animationsProperty { "Animations_Enabled" };
-    const juce::Identifier playbackQualityProperty { "Quality_Playback" };
-    const juce::Identifier renderQualityProperty { "Quality_Render" };
-    const juce::Identifier soundOnlyProperty { "Sound_Only" };
+    const std::array<juce::String, vorlane::numParameters>& parameterIDs;
+    /** The parameters' values in index order, as the audio thread reads them. */
+    const SignalChain::RawParameters& getRawParameters() const noexcept { return rawParameters; }
 
 private:
-    // Construction steps that set up the user's files.
-    void createPresetFolders();
-    void buildProgramList();
-    void selectAdjacentPreset (int step);
-    void openPreferences();
-
-    // State-tree access from any thread; see StateDocument.cpp.
-    class StateAccess;
-    bool loadDocumentFile (const juce::File& file);
-    bool prepareDocument (juce::ValueTree& document);
-    void applyDocumentValues (const juce::ValueTree& document);
-    void loadProgramOnAudioThread (const juce::File& file);
-    void commitPendingProgramState();
-    void discardPendingProgramState();
-
+    void handleProgramChange (const juce::MidiBuffer& midi);
     /** Reports the chain's latency to the host: that of the slower of the two
         quality settings, whichever is in use, so it holds when the host renders. */
     void updateLatency();
 
-public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
-    juce::String currentPresetName { "INIT" };
-
-    // Program change hand-over to an open editor.
-    std::atomic<bool> programChangePending { false };
-    std::atomic<int> pendingProgram { -1 };
-    juce::StringArray programFiles;
-
-    bool animationsEnabled = true;
-
-private:
     hlvnlib::CCMapper ccMapper { "Vorlane" };
+    SignalChain::RawParameters rawParameters {};
 
-public:
-    const std::array<juce::String, vorlane::numParameters>& parameterIDs;
-    std::array<std::atomic<float>*, vorlane::numParameters> rawParameters {};
-
-private:
     // The VST3 client publishes a parameter under a hash of its ID; this ID
     // hashes to 'byps', the ID the client's own bypass parameter had, so
     // projects that automated the host's bypass keep their automation.
@@ -181,23 +150,12 @@ private:
     };
     SignalChain chain { ranges, rawParameters, *bypassParameter };
 
+    StateDocument document { parameters, ccMapper };
+    PresetManager presets { document };
+    ProgramChangeLoader programChanges { document, presets };
+
     std::unique_ptr<vorlane::preferences::PreferencesFile> preferences;
-
-    // Guards the state tree and the current preset name between the message
-    // thread and a host's state calls (taken after the message manager lock).
-    juce::CriticalSection stateLock;
-
-    // A program's document loaded on the audio thread, waiting to become the
-    // state tree on the message thread (its values already apply).
-    juce::SpinLock pendingStateLock;
-    juce::ValueTree pendingProgramState;
-    struct StateCommitter : juce::AsyncUpdater
-    {
-        explicit StateCommitter (VorlaneAudioProcessor& p) : processor (p) {}
-        void handleAsyncUpdate() override { processor.commitPendingProgramState(); }
-        VorlaneAudioProcessor& processor;
-    };
-    StateCommitter stateCommitter { *this };
+    bool animationsEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessor)
 };

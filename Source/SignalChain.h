@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
+#include "StateFormat.h"
 #include "dsp/AlignmentDelay.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
@@ -64,7 +65,7 @@ public:
     /** The bypass crossfade's length. */
     static constexpr double bypassFadeSeconds = 0.015;
     /** A render quality that means "the playback one". */
-    static constexpr int sameAsPlayback = 0;
+    static constexpr int sameAsPlayback = vorlane::stateFormat::renderSameAsPlayback;
 
     using RawParameters = std::array<std::atomic<float>*, vorlane::numParameters>;
 

@@ -278,7 +278,7 @@ void MainComponent::paint (juce::Graphics& g)
 
     drawConnectionLines (g);
 
-    if (processor->animationsEnabled)
+    if (processor->areAnimationsEnabled())
         drawLevelDisplay (g);
 }
 
@@ -372,9 +372,7 @@ void MainComponent::timerCallback()
             knob->setAlpha (alpha);
     }
 
-    processor->pollPendingProgramChange();
-
-    if (processor->animationsEnabled)
+    if (processor->areAnimationsEnabled())
         repaint (layout.levelDisplayArea());
 }
 
@@ -464,7 +462,7 @@ juce::PopupMenu MainComponent::fillConfigMenu()
     menu.addItem (saveDefaultItem, "SAVE CURRENT STATE AS DEFAULT", true, false);
     menu.addSubMenu ("MIDI MAP", midiMap, true);
     menu.addSubMenu ("QUALITY", quality, true);
-    menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->animationsEnabled);
+    menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->areAnimationsEnabled());
     menu.addItem (presetsFolderItem, "OPEN PRESETS DIRECTORY", true, false);
 
     auto* p = processor;
@@ -504,9 +502,7 @@ void MainComponent::handleConfigMenuResult (int result)
         case loadMapItem: ccMapperUI.loadMapWithDialog(); break;
 
         case animationsItem:
-            processor->animationsEnabled = ! processor->animationsEnabled;
-            if (auto* preferences = processor->getPreferences())
-                preferences->setValue (processor->animationsProperty.toString(), juce::var (processor->animationsEnabled));
+            processor->setAnimationsEnabled (! processor->areAnimationsEnabled());
             repaint (layout.levelDisplayArea());
             break;
 

@@ -145,7 +145,7 @@ TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
     for (size_t i = 0; i < 21; ++i)
     {
         EXPECT_EQ (processor.parameterIDs[i], indexOrder[i]);
-        EXPECT_EQ (processor.rawParameters[i], processor.getTreeState().getRawParameterValue (indexOrder[i]));
+        EXPECT_EQ (processor.getRawParameters()[i], processor.getTreeState().getRawParameterValue (indexOrder[i]));
     }
 }
 
@@ -175,7 +175,7 @@ TEST (Processor, IdentityProgramsAndMidiFlags)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default"); // validators require a named program
-    EXPECT_EQ (processor.currentPresetName, "INIT");
+    EXPECT_EQ (processor.getCurrentPresetName(), "INIT");
 }
 
 TEST (Processor, AcceptsOnlyStereoInToStereoOut)

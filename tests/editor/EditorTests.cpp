@@ -283,8 +283,10 @@ TEST_F (EditorTest, ProgramChangeWithTheEditorOpenShowsThePresetName)
     midi.addEvent (juce::MidiMessage::programChange (5, 1), 10);
     processor->processBlock (block, midi);
 
-    tick(); // loads on the message thread
-    tick(); // shows the name
+    // The processor loads it on the message thread; the editor's timer shows the name.
+    for (int i = 0; i < 500 && processor->getProgramChanges().isQueued(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    tick();
     EXPECT_EQ (panel().getPresetBar().presetNameLabel->getText(), "2 Pad");
     EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 2400.0f, 0.5f);
 }
@@ -370,7 +372,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     EXPECT_GT (markColour().getRed(), 150); // the violet cross
 
     panel().handleConfigMenuResult (vorlane::MainComponent::animationsItem);
-    EXPECT_FALSE (processor->animationsEnabled);
+    EXPECT_FALSE (processor->areAnimationsEnabled());
     EXPECT_LT (markColour().getRed(), 60);
     EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
 }
