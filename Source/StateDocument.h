@@ -19,7 +19,7 @@
     message manager is locked first, so JUCE's own users are held off. The
     audio thread never touches the tree: a program change parses its file
     there, sets the parameters through their own setters and leaves the
-    parsed tree here (holdPending), for the message thread to commit.
+    parsed tree here (loadProgramValues), for the message thread to commit.
     Anything that reads or replaces the tree commits or discards that pending
     tree first, so the host never saves a document older than what it hears. */
 class StateDocument
