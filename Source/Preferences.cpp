@@ -1,5 +1,9 @@
 #include "Preferences.h"
-#include "PluginProcessor.h"
+
+#include <map>
+
+#include "DocumentLimits.h"
+#include "StateFormat.h"
 
 #include "hlvnlib/XmlGate.h"
 
@@ -157,10 +161,15 @@ juce::Point<int> readEditorSize (const juce::PropertySet* file)
     return { width, height };
 }
 
-} // namespace vorlane::preferences
-
-void VorlaneAudioProcessor::openPreferences()
+bool readAnimationsEnabled (const juce::PropertySet* file)
 {
-    preferences = vorlane::preferences::open();
-    animationsEnabled = preferences->getBoolValue (animationsProperty, true);
+    return file == nullptr || file->getBoolValue (stateFormat::animationsProperty, true);
 }
+
+void storeAnimationsEnabled (juce::PropertySet* file, bool enabled)
+{
+    if (file != nullptr)
+        file->setValue (stateFormat::animationsProperty, juce::var (enabled));
+}
+
+} // namespace vorlane::preferences

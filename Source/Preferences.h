@@ -7,7 +7,6 @@
 
 namespace vorlane::preferences
 {
-    inline constexpr const char* animationsKey = "Animations_Enabled";
     inline constexpr const char* widthKey = "editor_width";
     inline constexpr const char* heightKey = "editor_height";
     inline constexpr int defaultWidth = 700;
@@ -68,4 +67,8 @@ namespace vorlane::preferences
         stored values are not a usable window size (missing, not numbers,
         below the minimum width or absurdly large). */
     juce::Point<int> readEditorSize (const juce::PropertySet* file);
+
+    /** The editor's animations switch; on without a file or a stored value. */
+    bool readAnimationsEnabled (const juce::PropertySet* file);
+    void storeAnimationsEnabled (juce::PropertySet* file, bool enabled);
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include <juce_events/juce_events.h>
 
 /** Held around every read or replacement of the state tree and the current
-    preset name. On the message thread it takes `stateLock`; on any other
-    thread (a host's state calls) it first locks the message manager, so that
-    JUCE's message-thread users of the tree (the container's flush timer,
+    preset name. On the message thread it takes the document's lock; on any
+    other thread (a host's state calls) it first locks the message manager, so
+    that JUCE's message-thread users of the tree (the container's flush timer,
     attachments, an editor) cannot run at the same time. */
-class VorlaneAudioProcessor::StateAccess
+class StateAccess
 {
 public:
-    explicit StateAccess (VorlaneAudioProcessor& p)
+    explicit StateAccess (juce::CriticalSection& stateLock)
         : messageLock (needsMessageLock() ? std::make_unique<juce::MessageManagerLock>() : nullptr),
-          lock (p.stateLock)
+          lock (stateLock)
     {
     }
 

@@ -1,46 +1,47 @@
-// The host document (save and restore), the legacy synced-rate conversion and
-// the shared rules every document load follows.
-//
-// Threads and the state tree
-// --------------------------
-// The parameter container's state tree is read and written by JUCE on the
-// message thread (the container's flush timer, attachments, undo/redo). So:
-//
-//  * Every tree access of ours after construction runs under StateAccess: on the message thread
-//    that is just `stateLock`; on any other thread (a host's state calls) the
-//    message manager is locked first, so JUCE's own message-thread users are
-//    held off while we read or replace the tree.
-//  * The audio thread never touches the tree. A program change without an
-//    editor (ProgramChange.cpp) parses its file on the audio thread and sets
-//    the parameters at once, so the same block plays the new values, then
-//    leaves the parsed tree in `pendingProgramState`; the message thread makes
-//    it the state tree (commitPendingProgramState). Anything that reads or
-//    replaces the tree commits or discards that pending tree first, so the
-//    host never saves a document older than what it hears.
-#include "StateAccess.h"
+// The host document, the files loaded into the state tree and the legacy
+// synced-rate migration; the threads rules are in StateDocument.h.
+#include "StateDocument.h"
 
+#include "PresetLibrary.h"
+#include "StateAccess.h"
 #include "StateFormat.h"
+#include "dsp/Oversampling.h"
 #include "hlvnlib/XmlGate.h"
 
 namespace
 {
+    namespace format = vorlane::stateFormat;
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
-    const juce::Identifier mapTag { vorlane::stateFormat::mapTag };
+    const juce::Identifier mapTag { format::mapTag };
+    const juce::Identifier extendedSyncProperty { format::extendedSyncProperty };
+    const juce::Identifier presetNameProperty { format::presetNameProperty };
+    const juce::Identifier playbackQualityProperty { format::playbackQualityProperty };
+    const juce::Identifier renderQualityProperty { format::renderQualityProperty };
+    const juce::Identifier soundOnlyProperty { format::soundOnlyProperty };
+
+    bool isLegacy (const juce::ValueTree& document)
+    {
+        return static_cast<int> (document.getProperty (extendedSyncProperty)) != format::formatVersion;
+    }
 }
 
-bool VorlaneAudioProcessor::prepareDocument (juce::ValueTree& document)
+StateDocument::StateDocument (juce::AudioProcessorValueTreeState& p, hlvnlib::CCMapper& map)
+    : parameters (p), ccMapper (map), parameterIDs (vorlane::parameterIdList())
+{
+}
+
+bool StateDocument::prepare (juce::ValueTree& document)
 {
     return vorlane::prepareDocument (document, parameters);
 }
 
 //==============================================================================
-void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void StateDocument::write (juce::MemoryBlock& destData, const InstanceValues& values)
 {
-    const StateAccess access (*this);
-    commitPendingProgramState();
+    commitPending();
 
-    parameters.state.setProperty (extendedSyncProperty, 1, nullptr);
+    parameters.state.setProperty (extendedSyncProperty, format::formatVersion, nullptr);
 
     // The copy is taken after the container has written its latest parameter
     // values into the tree, so the document holds what is playing (a synced
@@ -53,30 +54,28 @@ void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto map = ccMapper.createXml())
         xml->addChildElement (map.release());
 
-    xml->createNewChildElement (presetNameProperty.toString())->setAttribute (presetNameProperty, currentPresetName);
+    xml->createNewChildElement (presetNameProperty.toString())->setAttribute (presetNameProperty, values.presetName);
 
     // The oversampling settings belong to this instance, not to the sound:
     // root attributes of the host document only (never in the tree, so presets
     // do not carry them). Quality_Render 0 means the playback setting.
-    xml->setAttribute (playbackQualityProperty, getPlaybackQuality());
-    xml->setAttribute (renderQualityProperty, getRenderQuality());
+    xml->setAttribute (playbackQualityProperty, values.playbackQuality);
+    xml->setAttribute (renderQualityProperty, values.renderQuality);
 
-    copyXmlToBinary (*xml, destData);
+    juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     DBG ("State saved " << parameters.state.toXmlString());
 }
 
-void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<StateDocument::Restored> StateDocument::read (const void* data, int sizeInBytes)
 {
-    const StateAccess access (*this);
-
     parameters.state.removeProperty (extendedSyncProperty, nullptr);
 
     if (sizeInBytes <= 0)
-        return;
+        return {};
 
     auto xml = hlvnlib::XmlGate (vorlane::documentLimits::stateBytes).parseFramed (data, (size_t) sizeInBytes);
     if (xml == nullptr)
-        return;
+        return {};
 
     // A factory preset in a host's preset browser (the VST3 preset files)
     // carries the sound only: like loading the preset in the plug-in, it
@@ -87,11 +86,11 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // The oversampling settings; a document without them (an older version's)
     // or with values this version does not offer gives the standard ones.
     int playback = xml->getIntAttribute (playbackQualityProperty, vorlane::oversampling::defaultFactor);
-    int render = xml->getIntAttribute (renderQualityProperty, sameAsPlayback);
+    int render = xml->getIntAttribute (renderQualityProperty, format::renderSameAsPlayback);
     if (! vorlane::oversampling::isFactor (playback))
         playback = vorlane::oversampling::defaultFactor;
-    if (render != sameAsPlayback && ! vorlane::oversampling::isFactor (render))
-        render = sameAsPlayback;
+    if (render != format::renderSameAsPlayback && ! vorlane::oversampling::isFactor (render))
+        render = 0;
     xml->removeAttribute (playbackQualityProperty);
     xml->removeAttribute (renderQualityProperty);
 
@@ -110,61 +109,94 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     }
 
     auto document = juce::ValueTree::fromXml (*xml);
-    if (! prepareDocument (document))
-        return;
+    if (! prepare (document))
+        return {};
 
     if (map != nullptr)
         ccMapper.loadMap (*map);
 
+    Restored restored;
     if (name != nullptr)
-        currentPresetName = name->getStringAttribute (presetNameProperty);
-
+        restored.presetName = name->getStringAttribute (presetNameProperty);
     if (! soundOnly)
-    {
-        setPlaybackQuality (playback);
-        setRenderQuality (render);
-    }
+        restored.quality = std::make_pair (playback, render);
 
     parameters.state = document;
-    discardPendingProgramState();
+    discardPending();
     DBG ("State loaded " << parameters.state.toXmlString());
 
-    if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
-        convertLegacySyncedRate();
+    migrateIfLegacy();
+    return restored;
+}
+
+juce::ValueTree StateDocument::copyForPreset()
+{
+    commitPending();
+
+    // copyState writes the latest parameter values into the tree first, so a
+    // synced rate converted a moment ago is saved as its extended index.
+    return parameters.copyState();
 }
 
 //==============================================================================
-void VorlaneAudioProcessor::convertLegacySyncedRate()
+void StateDocument::migrate()
 {
     auto* param = parameters.getParameter (parameterIDs[(size_t) vorlane::lfoSyncedRate]);
     if (param == nullptr)
         return;
 
-    const int index = vorlane::stateFormat::extendedSyncedRate (juce::roundToInt (param->convertFrom0to1 (param->getValue())));
+    const int index = format::extendedSyncedRate (juce::roundToInt (param->convertFrom0to1 (param->getValue())));
 
     vorlane::setParameterFromCode (*param, param->convertTo0to1 ((float) index), vorlane::hostIsAbletonLive());
 }
 
+void StateDocument::migrateIfLegacy()
+{
+    if (isLegacy (parameters.state))
+        migrate();
+}
+
 //==============================================================================
-// Loads shared by presets, start-up and program change. One rule for all of
-// them: a document without Extended_Sync="1" holds legacy synced-rate indices
-// and is converted, however it was loaded.
-bool VorlaneAudioProcessor::loadDocumentFile (const juce::File& file)
+// One rule for every load (host document, preset, start-up, program change):
+// a document without the version marker holds legacy synced-rate indices and
+// is migrated, however it was loaded.
+bool StateDocument::loadFile (const juce::File& file)
 {
     parameters.state.removeProperty (extendedSyncProperty, nullptr);
 
     if (vorlane::loadPresetFile (file, parameters).failed())
         return false;
 
-    discardPendingProgramState();
-
-    if (static_cast<int> (parameters.state.getProperty (extendedSyncProperty)) != 1)
-        convertLegacySyncedRate();
-
+    discardPending();
+    migrateIfLegacy();
     return true;
 }
 
-void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document)
+bool StateDocument::loadProgramValues (const juce::File& file)
+{
+    // File access and parsing on the audio thread are accepted for this path
+    // only, and only for files of a preset's size, so the block stays short.
+    auto xml = vorlane::readProgramChangeFile (file);
+    if (xml == nullptr)
+        return false;
+
+    auto document = juce::ValueTree::fromXml (*xml);
+    if (! prepare (document))
+        return false;
+    const bool legacy = isLegacy (document);
+
+    // The parameters change now, through their own thread-safe setters...
+    applyValues (document);
+    if (legacy)
+        migrate();
+
+    // ...and the document becomes the state tree on the message thread.
+    const juce::SpinLock::ScopedLockType sl (pendingLock);
+    std::swap (document, pendingTree);
+    return true;
+}
+
+void StateDocument::applyValues (const juce::ValueTree& document)
 {
     // What assigning the document to the container would do to the parameters:
     // a child whose "id" names a parameter sets it (any type, the last one
@@ -198,19 +230,19 @@ void VorlaneAudioProcessor::applyDocumentValues (const juce::ValueTree& document
     }
 }
 
-void VorlaneAudioProcessor::commitPendingProgramState()
+void StateDocument::commitPending()
 {
     juce::ValueTree document;
 
     {
-        const juce::SpinLock::ScopedLockType sl (pendingStateLock);
-        std::swap (document, pendingProgramState);
+        const juce::SpinLock::ScopedLockType sl (pendingLock);
+        std::swap (document, pendingTree);
     }
 
     if (! document.isValid())
         return;
 
-    const StateAccess access (*this);
+    const StateAccess access (lock);
 
     // The parameters already hold the program's values, and may have moved
     // since (automation, controllers). Give the document their current values
@@ -225,9 +257,9 @@ void VorlaneAudioProcessor::commitPendingProgramState()
     parameters.state = document;
 }
 
-void VorlaneAudioProcessor::discardPendingProgramState()
+void StateDocument::discardPending()
 {
     juce::ValueTree dropped;
-    const juce::SpinLock::ScopedLockType sl (pendingStateLock);
-    std::swap (dropped, pendingProgramState);
+    const juce::SpinLock::ScopedLockType sl (pendingLock);
+    std::swap (dropped, pendingTree);
 }

@@ -4,8 +4,24 @@
     read its documents share. No JUCE: the tools do not link the plug-in. */
 namespace vorlane::stateFormat
 {
-    /** The root marker of a document whose synced rates are extended indices. */
+    /** The root marker of a document's format version: a document whose
+        synced rates are extended indices carries it with formatVersion; one
+        without it is legacy (18 synced rates) and is migrated when loaded. */
     inline constexpr const char* extendedSyncProperty = "Extended_Sync";
+    /** The version this plug-in writes. */
+    inline constexpr int formatVersion = 1;
+
+    /** The host document's own entries around the parameter tree. */
+    inline constexpr const char* presetNameProperty = "Preset_Name";   // element and its attribute
+    inline constexpr const char* playbackQualityProperty = "Quality_Playback";
+    inline constexpr const char* renderQualityProperty = "Quality_Render";
+    /** The render quality that means "the playback one". */
+    inline constexpr int renderSameAsPlayback = 0;
+    /** A document that carries a sound only (the VST3 preset files). */
+    inline constexpr const char* soundOnlyProperty = "Sound_Only";
+
+    /** The preferences key of the editor's animations switch. */
+    inline constexpr const char* animationsProperty = "Animations_Enabled";
 
     /** The MIDI map's element inside a host state. */
     inline constexpr const char* mapTag = "Vorlane_MIDI_MAP";

@@ -26,7 +26,7 @@ namespace
     ParameterDocument readParameters (const juce::XmlElement& root)
     {
         ParameterDocument doc;
-        doc.extendedSync = root.getIntAttribute (stateFormat::extendedSyncProperty) == 1;
+        doc.extendedSync = root.getIntAttribute (stateFormat::extendedSyncProperty) == stateFormat::formatVersion;
         for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
             doc.values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
         return doc;
@@ -233,9 +233,9 @@ bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int re
     }
 
     if (playback >= 0)
-        document->setAttribute ("Quality_Playback", playback);
+        document->setAttribute (stateFormat::playbackQualityProperty, playback);
     if (render >= 0)
-        document->setAttribute ("Quality_Render", render);
+        document->setAttribute (stateFormat::renderQualityProperty, render);
 
     const auto edited = vst3HostStateFor (*document);
     plugin.setStateInformation (edited.getData(), (int) edited.getSize());
@@ -244,8 +244,8 @@ bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int re
     plugin.getStateInformation (hostState);
     document = pluginDocumentIn (hostState);
 
-    if (document == nullptr || (playback >= 0 && document->getIntAttribute ("Quality_Playback") != playback)
-        || (render >= 0 && document->getIntAttribute ("Quality_Render") != render))
+    if (document == nullptr || (playback >= 0 && document->getIntAttribute (stateFormat::playbackQualityProperty) != playback)
+        || (render >= 0 && document->getIntAttribute (stateFormat::renderQualityProperty) != render))
     {
         error = "the plug-in did not take the quality settings (a version without them?)";
         return false;

@@ -46,7 +46,7 @@ juce::PopupMenu ConfigMenu::fill()
     menu.addItem (saveDefaultItem, "SAVE CURRENT STATE AS DEFAULT", true, false);
     menu.addSubMenu ("MIDI MAP", midiMap, true);
     menu.addSubMenu ("QUALITY", quality, true);
-    menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->animationsEnabled);
+    menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->areAnimationsEnabled());
     menu.addItem (presetsFolderItem, "OPEN PRESETS DIRECTORY", true, false);
 
     auto* p = processor;
@@ -86,9 +86,7 @@ void ConfigMenu::handleResult (int result)
         case loadMapItem: ccMapperUI.loadMapWithDialog(); break;
 
         case animationsItem:
-            processor->animationsEnabled = ! processor->animationsEnabled;
-            if (auto* preferences = processor->getPreferences())
-                preferences->setValue (processor->animationsProperty.toString(), juce::var (processor->animationsEnabled));
+            processor->setAnimationsEnabled (! processor->areAnimationsEnabled());
             if (onAnimationsChanged != nullptr)
                 onAnimationsChanged();
             break;

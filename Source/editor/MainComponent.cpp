@@ -126,9 +126,7 @@ void MainComponent::timerCallback()
 {
     presetBar.refresh();
 
-    processor->pollPendingProgramChange();
-
-    if (processor->animationsEnabled)
+    if (processor->areAnimationsEnabled())
         outputPanel.repaintLevelDisplay();
 }
 

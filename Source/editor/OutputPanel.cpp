@@ -75,7 +75,7 @@ void OutputPanel::paint (juce::Graphics& g)
 {
     drawSection (g, getLocalBounds(), true);
 
-    if (processor->animationsEnabled)
+    if (processor->areAnimationsEnabled())
         drawLevelDisplay (g);
 }
 

@@ -213,7 +213,7 @@ TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
         const auto i = (size_t) spec.index;
         EXPECT_TRUE (indices.insert (spec.index).second) << "index " << i << " named twice";
         EXPECT_EQ (processor.parameterIDs[i], spec.id);
-        EXPECT_EQ (processor.rawParameters[i], processor.getTreeState().getRawParameterValue (spec.id));
+        EXPECT_EQ (processor.getRawParameters()[i], processor.getTreeState().getRawParameterValue (spec.id));
     }
     EXPECT_EQ (indices.size(), (size_t) vorlane::numParameters);
 }
@@ -221,8 +221,8 @@ TEST (Parameters, IndexOrderAndRawPointersMatchTheTree)
 TEST (Parameters, CutoffSkewSpendsHalfTheTravelBelow2810Hz)
 {
     VorlaneAudioProcessor processor;
-    EXPECT_NEAR (processor.cutoffRange.convertFrom0to1 (0.5f), 2810.0f, 1.0f);
-    EXPECT_FLOAT_EQ (processor.driveGainRange.convertFrom0to1 (1.0f), 20.0f);
+    EXPECT_NEAR (processor.ranges.cutoffRange.convertFrom0to1 (0.5f), 2810.0f, 1.0f);
+    EXPECT_FLOAT_EQ (processor.ranges.driveGainRange.convertFrom0to1 (1.0f), 20.0f);
 }
 
 TEST (Processor, AgreesWithItsBuildDescriptionAndKeepsOneNamedProgram)
@@ -242,7 +242,7 @@ TEST (Processor, AgreesWithItsBuildDescriptionAndKeepsOneNamedProgram)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default"); // validators require a named program
-    EXPECT_EQ (processor.currentPresetName, "INIT");
+    EXPECT_EQ (processor.getCurrentPresetName(), "INIT");
 }
 
 TEST (Processor, AcceptsOnlyStereoInToStereoOut)

@@ -39,9 +39,10 @@ TEST (Ramps, FirstSampleCarriesAStepAndHoldsAtTheTarget)
 
 TEST (Ramps, ShortBlocksApproachAJumpGeometrically)
 {
-    // Ramp length 4410 at 44.1 kHz, blocks of 441: 10 % of the remaining distance per block.
+    // Ramp length 4410 (0.1 s) at 44.1 kHz, blocks of 441: 10 % of the remaining distance per block.
     Prepared p (44100.0, 441);
-    EXPECT_EQ (p.processor.getRampLength(), 4410);
+    EXPECT_EQ (p.processor.getRampLength(), juce::roundToInt (44100.0 * vorlane::smoothingSeconds));
+    ASSERT_EQ (p.processor.getRampLength(), 4410);
     setPlain (p.processor, "drive", 100.0f);
 
     float expected = 0.0f;

@@ -336,8 +336,10 @@ TEST_F (EditorTest, ProgramChangeWithTheEditorOpenShowsThePresetName)
     midi.addEvent (juce::MidiMessage::programChange (5, 1), 10);
     processor->processBlock (block, midi);
 
-    tick(); // loads on the message thread
-    tick(); // shows the name
+    // The processor loads it on the message thread; the editor's timer shows the name.
+    for (int i = 0; i < 500 && processor->getProgramChanges().isQueued(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    tick();
     EXPECT_EQ (panel().getPresetBar().presetNameLabel->getText(), "2 Pad");
     EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 2400.0f, 0.5f);
 }
@@ -415,8 +417,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
                                            "VORLANE V 1.5.0");
 
     // Animations off: stored at once, and the level display is no longer painted.
-    processor->inputLevel = 1.0f;
-    processor->outputLevel = 1.0f;
+    processor->getSignalChain().showLevels (1.0f, 1.0f);
     auto& output = panel().getOutputPanel();
     const auto levelArea = output.getLevelDisplayArea() + output.getPosition();
     const auto markColour = [&]
@@ -427,7 +428,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     EXPECT_GT (markColour().getRed(), 150); // the violet cross
 
     panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
-    EXPECT_FALSE (processor->animationsEnabled);
+    EXPECT_FALSE (processor->areAnimationsEnabled());
     EXPECT_LT (markColour().getRed(), 60);
     EXPECT_FALSE (processor->getPreferences()->getBoolValue ("Animations_Enabled", true));
 }
@@ -624,8 +625,7 @@ void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProce
     setPlain (processor, "feedback", 20.0f);
     setPlain (processor, "dry_wet", 85.0f);
     processor.setCurrentPresetName ("Typical");
-    processor.inputLevel = 0.7f;
-    processor.outputLevel = 0.6f;
+    processor.getSignalChain().showLevels (0.7f, 0.6f);
     editor.setSize (1400, 800);
 }
 

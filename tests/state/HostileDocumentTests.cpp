@@ -83,7 +83,7 @@ struct HostileDocuments : UserFolders
         setPlain (p, "shape", 20.0f);
         runBlock (p, midi ({ juce::MidiMessage::controllerEvent (1, 7, 0) }));
         p.getCCMapper().assignLastCC ("feedback");
-        p.currentPresetName = "Before";
+        p.setCurrentPresetName ("Before");
     }
 
     static void expectKept (VorlaneAudioProcessor& p, const juce::String& name = "Before")
@@ -168,9 +168,8 @@ TEST_F (HostileDocuments, ProgramChangeOnEitherThreadKeepsTheSound)
         expectKept (p);
 
         // With an editor: handed to the message thread.
-        p.pendingProgram = 0;
-        p.programChangePending = true;
-        p.pollPendingProgramChange();
+        p.getProgramChanges().queue (0);
+        p.getProgramChanges().finishOnMessageThread();
         EXPECT_EQ (plain (p, "drive"), 12.0f);
         EXPECT_EQ (plain (p, "shape"), 20.0f);
     }
@@ -199,7 +198,7 @@ TEST_F (HostileDocuments, PreferencesFallBackToDefaults)
         writeRaw (preferencesFile(), doc.text);
 
         VorlaneAudioProcessor p;
-        EXPECT_TRUE (p.animationsEnabled);
+        EXPECT_TRUE (p.areAnimationsEnabled());
         EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
     }
 }
@@ -211,7 +210,7 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
                                  "<VALUE name=\"Animations_Enabled\" val=\"0\"/></PROPERTIES>");
     {
         VorlaneAudioProcessor p;
-        EXPECT_FALSE (p.animationsEnabled);
+        EXPECT_FALSE (p.areAnimationsEnabled());
         EXPECT_EQ (p.getPreferences()->getValue ("note"), "<?x?>y");
         p.getPreferences()->setValue ("editor_width", 900);
         EXPECT_TRUE (p.getPreferences()->save());
@@ -246,9 +245,8 @@ TEST_F (HostileDocuments, LargeProgramFilesAreNotReadOnTheAudioThread)
         runBlock (p, midi ({ juce::MidiMessage::programChange (1, 0) }));
         EXPECT_EQ (plain (p, "drive"), 12.0f);
 
-        p.pendingProgram = 0;
-        p.programChangePending = true;
-        p.pollPendingProgramChange();
+        p.getProgramChanges().queue (0);
+        p.getProgramChanges().finishOnMessageThread();
         EXPECT_EQ (plain (p, "drive"), 77.0f);
     }
 }

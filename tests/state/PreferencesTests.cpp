@@ -16,7 +16,7 @@ TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
     VorlaneAudioProcessor p;
     ASSERT_NE (p.getPreferences(), nullptr);
     EXPECT_EQ (p.getPreferences()->getFile(), preferencesFile());
-    EXPECT_TRUE (p.animationsEnabled);
+    EXPECT_TRUE (p.areAnimationsEnabled());
     EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
     EXPECT_EQ (preferencesFile().loadFileAsString(), before); // nothing changed, nothing written
 }
@@ -49,7 +49,7 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
     EXPECT_EQ (xml->getTagName(), "PROPERTIES");
 
     VorlaneAudioProcessor next;
-    EXPECT_FALSE (next.animationsEnabled);
+    EXPECT_FALSE (next.areAnimationsEnabled());
     EXPECT_EQ (vorlane::preferences::readEditorSize (next.getPreferences()), juce::Point<int> (1050, 600));
 }
 
@@ -89,7 +89,7 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
         ASSERT_TRUE (preferencesFile().replaceWithText (c.content));
 
         VorlaneAudioProcessor p;
-        EXPECT_EQ (p.animationsEnabled, c.animations);
+        EXPECT_EQ (p.areAnimationsEnabled(), c.animations);
         EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), c.size);
     }
 }

@@ -118,11 +118,11 @@ TEST_F (PresetLibrary, PreviousAndNextWrapAround)
             writePreset (preset (name), { { "drive", (float) ++i } });
 
         VorlaneAudioProcessor p;
-        p.currentPresetName = c.current;
+        p.setCurrentPresetName (c.current);
         p.selectPreviousPreset();
         EXPECT_EQ (p.getCurrentPresetName(), c.previous);
 
-        p.currentPresetName = c.current;
+        p.setCurrentPresetName (c.current);
         p.selectNextPreset();
         EXPECT_EQ (p.getCurrentPresetName(), c.next);
 

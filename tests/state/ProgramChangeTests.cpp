@@ -17,6 +17,14 @@ struct ProgramChange : UserFolders
         writePreset (programFolder().getChildFile ("10 Bass.vnpr"), { { "drive", 30 }, { "feedback", 30 }, { "lfo_synced_rate", 5 } }, {});
     }
 
+    /** Runs the message loop until the processor has finished a queued change. */
+    static void finishOnMessageThread (VorlaneAudioProcessor& p)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (p.getProgramChanges().isQueued() && juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
     static void program (VorlaneAudioProcessor& p, std::initializer_list<int> numbers, int channel = 1)
     {
         juce::MidiBuffer events;
@@ -30,7 +38,7 @@ TEST_F (ProgramChange, ProgramNumbersFollowTheFolderInNaturalOrder)
 {
     VorlaneAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (p.programFiles, juce::StringArray ({ "1 Lead.vnpr", "2 Pad.vnpr", "10 Bass.vnpr" }));
+    EXPECT_EQ (p.getProgramChanges().getProgramList(), juce::StringArray ({ "1 Lead.vnpr", "2 Pad.vnpr", "10 Bass.vnpr" }));
 
     const std::pair<int, float> cases[] = { { 1, 20 }, { 0, 10 }, { 2, 30 }, { 3, 30 }, { 127, 30 } };
 
@@ -109,33 +117,34 @@ TEST_F (ProgramChange, DeletedFileOrUnreadableFileChangesNothing)
     EXPECT_EQ (plain (p, "drive"), 55.0f);
 }
 
-TEST_F (ProgramChange, WithAnEditorTheEditorLoadsItAndShowsTheName)
+TEST_F (ProgramChange, WithAnEditorTheMessageThreadLoadsItAndTheNameIsShown)
 {
     VorlaneAudioProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     ASSERT_NE (p.getActiveEditor(), nullptr);
 
     program (p, { 1, 2 });
-    EXPECT_TRUE (p.programChangePending.load());
-    EXPECT_EQ (p.pendingProgram.load(), 2);
+    EXPECT_TRUE (p.getProgramChanges().isQueued());
+    EXPECT_EQ (p.getProgramChanges().getQueuedProgram(), 2);
     EXPECT_EQ (plain (p, "drive"), 0.0f); // nothing yet
 
-    p.pollPendingProgramChange();
-    EXPECT_FALSE (p.programChangePending.load());
+    // The processor finishes it on its own; the editor only shows the name.
+    finishOnMessageThread (p);
+    EXPECT_FALSE (p.getProgramChanges().isQueued());
     EXPECT_EQ (plain (p, "drive"), 30.0f);
     EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f); // same rule as every other load
 
     // Out of range: the flag is lowered, nothing else happens.
     program (p, { 9 });
-    p.pollPendingProgramChange();
-    EXPECT_FALSE (p.programChangePending.load());
+    finishOnMessageThread (p);
+    EXPECT_FALSE (p.getProgramChanges().isQueued());
     EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
 
-    // A change still waiting when the editor closes is taken by the next one.
+    // A change queued just before the editor closes is still loaded.
     program (p, { 0 });
     editor.reset();
-    p.pollPendingProgramChange();
+    finishOnMessageThread (p);
     EXPECT_EQ (p.getCurrentPresetName(), "1 Lead");
 }
 

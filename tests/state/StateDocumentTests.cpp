@@ -54,7 +54,7 @@ TEST_F (StateDocument, RoundTripRestoresEverythingWithoutConverting)
     setPlain (a, "filter_post", 1.0f);
     a.getCCMapper().processMidi (midi ({ juce::MidiMessage::controllerEvent (1, 74, 1) }), a.getTreeState());
     a.getCCMapper().assignLastCC ("filter_cutoff");
-    a.currentPresetName = "My Sound";
+    a.setCurrentPresetName ("My Sound");
 
     juce::MemoryBlock block;
     a.getStateInformation (block);
@@ -110,7 +110,7 @@ TEST_F (StateDocument, LoadingTheSameLegacyDocumentTwiceGivesTheSameResult)
 TEST_F (StateDocument, ExtraElementsAreFoundByTagAndOptional)
 {
     VorlaneAudioProcessor p;
-    p.currentPresetName = "Kept";
+    p.setCurrentPresetName ("Kept");
     p.getCCMapper().assignLastCC ("drive");
 
     // Neither a map nor a name: both stay.
@@ -254,7 +254,7 @@ TEST_F (StateDocument, BlocksWithoutADocumentChangeNothing)
         setPlain (p, "drive", 12.0f);
         setPlain (p, "lfo_synced_rate", 5.0f);
         p.getCCMapper().assignLastCC ("shape");
-        p.currentPresetName = "Before";
+        p.setCurrentPresetName ("Before");
 
         p.setStateInformation (block.getData(), (int) block.getSize());
 
@@ -320,7 +320,7 @@ TEST_F (StateDocument, OddDocumentsLoadByTheContainersRules)
 
         EXPECT_EQ (plain (p, "drive"), c.drive);
         EXPECT_EQ (plain (p, "shape"), 20.0f); // not mentioned: kept
-        EXPECT_TRUE (std::isfinite (*p.rawParameters[(size_t) vorlane::drive]));
+        EXPECT_TRUE (std::isfinite (*p.getRawParameters()[(size_t) vorlane::drive]));
 
         // Whatever was loaded, the next save is a valid document again.
         juce::MemoryBlock saved;

@@ -88,7 +88,7 @@ inline std::vector<DocumentReader> documentReaders (VorlaneAudioProcessor& p)
           "Vorlane", paramEntry, {},
           fileReader (programFile, [&p, name = programFile.getFileName()]
                       {
-                          p.programFiles = { name };
+                          p.getProgramChanges().setProgramList ({ name });
                           juce::AudioBuffer<float> audio (2, 256);
                           audio.clear();
                           juce::MidiBuffer midi;

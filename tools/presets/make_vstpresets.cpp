@@ -10,6 +10,8 @@
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/vstpresetfile.h>
 
+#include "../../Source/StateFormat.h"
+
 namespace
 {
 
@@ -37,8 +39,9 @@ bool writePreset (const juce::File& vnpr, const juce::File& target)
     if (document == nullptr)
         return false;
 
-    document->setAttribute ("Sound_Only", 1);
-    document->createNewChildElement ("Preset_Name")->setAttribute ("Preset_Name", vnpr.getFileNameWithoutExtension());
+    using namespace vorlane::stateFormat;
+    document->setAttribute (soundOnlyProperty, 1);
+    document->createNewChildElement (presetNameProperty)->setAttribute (presetNameProperty, vnpr.getFileNameWithoutExtension());
 
     juce::MemoryBlock component;
     juce::AudioProcessor::copyXmlToBinary (*document, component);

@@ -1,0 +1,442 @@
+#include "SignalChain.h"
+
+#include "dsp/SerialStages.h"
+#include "dsp/Silence.h"
+#include "dsp/TailLength.h"
+
+SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
+                          const juce::AudioParameterBool& bypass)
+    : percentRange (ranges.percentRange), rawParameters (parameters), bypassParameter (bypass)
+{
+    modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
+    for (auto& silent : silentChannels)
+        silent.assign ((size_t) maxBlockSize, 0.0f);
+    dryBuffer.setSize (channelCount, maxBlockSize);
+    dryBuffer.clear();
+    betweenStages.setSize (channelCount, maxBlockSize);
+}
+
+void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // A host that announces no usable rate keeps the previous one.
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != sampleRate)
+    {
+        sampleRate = newSampleRate;
+        inverseSampleRate = 1.0 / newSampleRate;
+    }
+
+    tailSampleRate.store (sampleRate);
+    rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (vorlane::smoothingSeconds)));
+    maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    for (auto& ramp : ramps.ramps)
+        ramp.resize ((size_t) maxBlockSize + 32);
+
+    lfo.prepare (sampleRate);
+    filter.prepare (sampleRate); // the cutoff limit and the band path's saturation for this rate
+
+    for (auto& dc : dcBlockers)
+        dc.prepare (sampleRate);
+
+    modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
+
+    if (dryBuffer.getNumChannels() != channelCount || dryBuffer.getNumSamples() != maxBlockSize)
+        dryBuffer.setSize (channelCount, maxBlockSize);
+    dryBuffer.clear();
+
+    if (betweenStages.getNumChannels() != channelCount || betweenStages.getNumSamples() != maxBlockSize)
+        betweenStages.setSize (channelCount, maxBlockSize);
+
+    distortion.prepare();
+
+    // Processing is stopped: the distortion's chain starts clean, like the
+    // rest (nothing of what played before rings on in its oversampling
+    // filters after a host's reset), and a changed factor (a host that went
+    // offline to render) takes over at once.
+    const int factor = getEffectiveQuality();
+    distortion.resetChain (factor);
+    qualityFade.jump (factor);
+    padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
+
+    // Processing is stopped: the bypass switch takes effect at once.
+    bypassFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * bypassFadeSeconds));
+    bypassPosition = bypassParameter.get() ? bypassFadeLength : 0;
+
+    for (auto& silent : silentChannels)
+        silent.assign ((size_t) maxBlockSize, 0.0f);
+
+    inputLevel.exchange (0.0f);
+    outputLevel.exchange (0.0f);
+}
+
+bool SignalChain::setPlaybackQuality (int factor) noexcept
+{
+    if (! vorlane::oversampling::isFactor (factor))
+        return false;
+
+    playbackQuality.store (factor);
+    return true;
+}
+
+bool SignalChain::setRenderQuality (int factor) noexcept
+{
+    if (factor != sameAsPlayback && ! vorlane::oversampling::isFactor (factor))
+        return false;
+
+    renderQuality.store (factor);
+    return true;
+}
+
+int SignalChain::getEffectiveQuality() const noexcept
+{
+    const int render = renderQuality.load (std::memory_order_relaxed);
+    return nonRealtime.load (std::memory_order_relaxed) && render != sameAsPlayback ? render : playbackQuality.load (std::memory_order_relaxed);
+}
+
+int SignalChain::reportedLatency() const noexcept
+{
+    const int playback = playbackQuality.load (std::memory_order_relaxed);
+    const int render = renderQuality.load (std::memory_order_relaxed);
+    return juce::jmax (vorlane::oversampling::latencySamples (playback),
+                       vorlane::oversampling::latencySamples (render == sameAsPlayback ? playback : render));
+}
+
+double SignalChain::getTailLengthSeconds() const
+{
+    using namespace vorlane;
+    tail::Settings s;
+    s.sampleRate = tailSampleRate.load (std::memory_order_relaxed);
+    s.filterActive = readParameter (filterActive) > 0.5f;
+    s.cutoff = std::min (readParameter (filterCutoff), lowestCutoff.load (std::memory_order_relaxed));
+    s.resonance = percentRange.convertTo0to1 (readParameter (filterResonance));
+    s.saturation = MultimodeFilter::saturationFor (s.sampleRate);
+    s.distortionActive = readParameter (distortionActive) > 0.5f;
+    s.drive = std::max (percentRange.convertTo0to1 (readParameter (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
+    s.feedback = percentRange.convertTo0to1 (readParameter (vorlane::feedback));
+    s.factor = std::max (playbackQuality.load (std::memory_order_relaxed), renderQuality.load (std::memory_order_relaxed));
+    return tail::seconds (s);
+}
+
+float SignalChain::readParameter (int index) const noexcept
+{
+    const float v = rawParameters[(size_t) index]->load (std::memory_order_relaxed);
+
+    // A non-finite value from a misbehaving host falls back to the default.
+    if (std::isfinite (v))
+        return v;
+
+    for (const auto& spec : vorlane::parametersInHostOrder())
+        if (spec.index == index)
+            return spec.defaultValue;
+
+    return 0.0f;
+}
+
+void SignalChain::readBlockSettings() noexcept
+{
+    using namespace vorlane;
+    using R = ParameterRamps;
+    const auto percent = [this] (int index) { return percentRange.convertTo0to1 (readParameter (index)); };
+
+    // Filter and LFO.
+    ramps[R::cutoff].aim (readParameter (filterCutoff), rampLength);
+    settings.resonance = percent (filterResonance);
+    const float depth = percent (filterCutoffModDepth);
+    settings.modDepth = depth * depth;
+    settings.lfoRate = readParameter (vorlane::lfoRate);
+    settings.lfoHighRate = readParameter (vorlane::lfoHighRate);
+    settings.lfoHighRateMode = readParameter (vorlane::lfoHighRateMode) > 0.5f;
+    settings.lfoWave = juce::roundToInt (readParameter (vorlane::lfoWave));
+    settings.lfoSync = readParameter (vorlane::lfoSync) > 0.5f;
+    settings.lfoSyncedRate = juce::roundToInt (readParameter (vorlane::lfoSyncedRate));
+    settings.filterActive = readParameter (vorlane::filterActive) > 0.5f;
+    ramps[R::lpfGain].aim (decibelsToGain (readParameter (vorlane::lpfGain)), rampLength);
+    ramps[R::hpfGain].aim (decibelsToGain (readParameter (vorlane::hpfGain)), rampLength);
+    ramps[R::bpfGain].aim (decibelsToGain (readParameter (vorlane::bpfGain)), rampLength);
+    ramps[R::notchGain].aim (decibelsToGain (readParameter (vorlane::notchGain)), rampLength);
+
+    // Distortion and output.
+    ramps[R::drive].aim (percent (vorlane::drive), rampLength);
+    ramps[R::shape].aim (percent (vorlane::shape), rampLength);
+    settings.feedback = percent (vorlane::feedback);
+    settings.distortionActive = readParameter (vorlane::distortionActive) > 0.5f;
+    settings.filterPost = readParameter (vorlane::filterPost) > 0.5f;
+    ramps[R::outGain].aim (decibelsToGain (readParameter (vorlane::outGain)), rampLength);
+    ramps[R::dryWet].aim (percent (vorlane::dryWet), rampLength);
+}
+
+void SignalChain::showLevels (float input, float output) noexcept
+{
+    inputLevel.store (input);
+    outputLevel.store (output);
+}
+
+void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputs, float tempo) noexcept
+{
+    const int n = buffer.getNumSamples();
+    inputChannels = numInputs;
+    bpm = juce::jmax (1.0f, tempo);
+    msPerBar = 60000.0f / bpm * 4.0f;
+
+    // Blocks longer than announced are processed in slices of the announced
+    // size, each slice as a block of its own; the levels cover the whole block.
+    if (n <= maxBlockSize)
+    {
+        processSlice (buffer, 0, n);
+        return;
+    }
+
+    for (int start = 0; start < n; start += maxBlockSize)
+        processSlice (buffer, start, juce::jmin (maxBlockSize, n - start));
+
+    outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
+{
+    using R = ParameterRamps;
+    const bool wholeBlock = (start == 0 && n == buffer.getNumSamples());
+
+    readBlockSettings();
+
+    // A new oversampling factor: its chain starts clean and crosses over
+    // (a change that arrives during a crossover waits for the next block).
+    const int factor = getEffectiveQuality();
+    if (! qualityFade.running() && factor != qualityFade.to)
+    {
+        distortion.resetChain (factor);
+        qualityFade.start (factor);
+    }
+
+    vorlane::LfoSettings lfoSettings;
+    lfoSettings.rate = settings.lfoRate;
+    lfoSettings.highRate = settings.lfoHighRate;
+    lfoSettings.highRateMode = settings.lfoHighRateMode;
+    lfoSettings.sync = settings.lfoSync;
+    lfoSettings.syncedRate = settings.lfoSyncedRate;
+    lfoSettings.wave = settings.lfoWave;
+    lfoSettings.msPerBar = msPerBar;
+    const int channels = juce::jmin (inputChannels, buffer.getNumChannels(), channelCount);
+
+    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    if (! padFade.running() && pad != padFade.to)
+        padFade.start (pad);
+
+    // Silence into a chain at rest gives silence out and leaves every state
+    // as it is: only what moves on its own (LFO, ramps, fades) moves.
+    const bool silentInput = isSilent (buffer, start, n, channels);
+    const bool skip = skipsSilence && silentInput && isAtRest (channels);
+
+    if (skip)
+        lfo.advance (n, lfoSettings, inverseSampleRate);
+    else
+        lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
+
+    for (auto& ramp : ramps.ramps)
+        ramp.render (n);
+
+    if (n > 0)
+    {
+        const float* cutoff = ramps[R::cutoff].data();
+        const float* drive = ramps[R::drive].data();
+        lowestCutoff.store (std::min (cutoff[0], cutoff[n - 1]), std::memory_order_relaxed);
+        highestDrive.store (std::max (drive[0], drive[n - 1]), std::memory_order_relaxed);
+    }
+
+    if (skip)
+    {
+        ++skippedSlices;
+        if (start == 0)
+            inputLevel.exchange (wholeBlock ? 0.0f : buffer.getMagnitude (0, buffer.getNumSamples()));
+        advanceBypass (n);
+        qualityFade.advance (n);
+        padFade.advance (n);
+        if (wholeBlock)
+            outputLevel.exchange (0.0f);
+        return;
+    }
+
+    if (start == 0)
+        inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));
+
+    vorlane::FilterInputs filterInputs;
+    filterInputs.resonance = settings.resonance;
+    filterInputs.modDepth = settings.modDepth;
+    filterInputs.inverseSampleRate = inverseSampleRate;
+    filterInputs.cutoff = ramps[R::cutoff].data();
+    filterInputs.lpfGain = ramps[R::lpfGain].data();
+    filterInputs.hpfGain = ramps[R::hpfGain].data();
+    filterInputs.bpfGain = ramps[R::bpfGain].data();
+    filterInputs.notchGain = ramps[R::notchGain].data();
+    filterInputs.modulation = modulationBuffer.data();
+
+    // Both channels run side by side through each stage. A missing channel
+    // (a host that offers fewer than two) is processed as silence.
+    float* left = channels > 0 ? buffer.getWritePointer (0, start) : silentChannels[0].data();
+    float* right = channels > 1 ? buffer.getWritePointer (1, start) : silentChannels[1].data();
+    for (int c = channels; c < channelCount; ++c)
+        std::fill_n (silentChannels[(size_t) c].data(), n, 0.0f);
+
+    if (n > 0)
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, buffer, c, start, n);
+
+    // The dry signal, delayed as the higher factors delay the wet one.
+    for (int c = 0; c < channels; ++c)
+        dryDelays[(size_t) c].process (dryBuffer.getWritePointer (c), n, qualityFade);
+
+    // A missing channel's blocker is left as it is.
+    auto spareBlockers = dcBlockers;
+    vorlane::OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
+                                 dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
+                                 ramps[R::dryWet].data());
+
+    if (settings.filterActive && settings.distortionActive && settings.feedback != 0.0f && ! qualityFade.running())
+    {
+        // All stages in one loop (SerialStages.h): the same bits, in about
+        // the time of the slowest. The bypass delays keep the distortion's
+        // input as their history.
+        vorlane::MultimodeFilter::Run filterRun (filter, n, filterInputs);
+        vorlane::Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
+                                                settings.feedback, qualityFade.to);
+        float* middleLeft = betweenStages.getWritePointer (0);
+        float* middleRight = betweenStages.getWritePointer (1);
+
+        if (settings.filterPost)
+        {
+            bypassDelays[0].process (left, n, qualityFade, false);
+            bypassDelays[1].process (right, n, qualityFade, false);
+            vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
+        }
+        else
+        {
+            vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
+            bypassDelays[0].process (middleLeft, n, qualityFade, false);
+            bypassDelays[1].process (middleRight, n, qualityFade, false);
+        }
+
+        filterRun.finish();
+        distortionRun.finish();
+    }
+    else
+    {
+        if (settings.filterActive && ! settings.filterPost)
+            filter.process (left, right, n, filterInputs);
+
+        // The delay of a higher factor also applies when the distortion is
+        // off, so what the host compensates stays in time.
+        bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
+        bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+
+        if (settings.distortionActive)
+            distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,
+                                qualityFade);
+
+        if (settings.filterActive && settings.filterPost)
+            filter.process (left, right, n, filterInputs);
+
+        output.process (left, right, n);
+    }
+
+    output.finish();
+
+    // With denormals flushed, the filter's integrators stall on silence at a
+    // tiny value (1e-38 to 1e-36) or at -0 instead of reaching +0: a decay
+    // whose next step would be subnormal adds nothing. On silent input a
+    // state below 1e-30 (600 dB under full scale) becomes +0, so a silent
+    // chain comes to rest; sound input is never touched.
+    if (silentInput)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& state = filter.state (c);
+            for (float* v : { &state.s1, &state.s2 })
+                if (std::abs (*v) < 1.0e-30f)
+                    *v = 0.0f;
+        }
+
+    // The bypass mix on the aligned dry signal, then the pad to the reported
+    // latency (both delay the dry signal to it exactly).
+    applyBypass (left, right, channels, n);
+
+    float* outs[] = { left, right };
+    for (int c = 0; c < channels; ++c)
+        latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
+
+    qualityFade.advance (n);
+    padFade.advance (n);
+
+    if (wholeBlock)
+        outputLevel.exchange (buffer.getMagnitude (0, n));
+}
+
+bool SignalChain::isAtRest (int channels) const noexcept
+{
+    if (qualityFade.running() || padFade.running())
+        return false;
+
+    // A stage that is off keeps its state untouched, whatever it holds.
+    if ((settings.filterActive && ! filter.isAtRest()) || (settings.distortionActive && ! distortion.isAtRest (qualityFade.to)))
+        return false;
+
+    for (size_t c = 0; c < (size_t) channelCount; ++c)
+        if (! dcBlockers[c].isAtRest())
+            return false;
+
+    for (size_t c = 0; c < (size_t) channels; ++c)
+        if (! dryDelays[c].isClear() || ! bypassDelays[c].isClear() || ! latencyPads[c].isClear())
+            return false;
+
+    return true;
+}
+
+bool SignalChain::isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        if (! vorlane::allPositiveZero (buffer.getReadPointer (c, start), n))
+            return false;
+    return true;
+}
+
+void SignalChain::advanceBypass (int n) noexcept
+{
+    const int target = bypassParameter.get() ? bypassFadeLength : 0;
+    bypassPosition = target > bypassPosition ? std::min (bypassPosition + n, target) : std::max (bypassPosition - n, target);
+}
+
+void SignalChain::applyBypass (float* left, float* right, int channels, int n) noexcept
+{
+    const int target = bypassParameter.get() ? bypassFadeLength : 0;
+    if (bypassPosition == 0 && target == 0)
+        return;
+
+    float* outs[] = { left, right };
+
+    if (bypassPosition == target)
+    {
+        // Fully bypassed: the dry signal, delayed as the mix delays it.
+        for (int c = 0; c < channels; ++c)
+            std::copy_n (dryBuffer.getReadPointer (c), n, outs[c]);
+        return;
+    }
+
+    // A linear crossfade between the processed and the bypassed signal; a
+    // switch during the fade turns it round from where it is.
+    const int direction = target > bypassPosition ? 1 : -1;
+    const float scale = 1.0f / (float) bypassFadeLength;
+    int position = bypassPosition;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (position != target)
+            position += direction;
+        const float g = (float) position * scale;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float wet = outs[c][i];
+            outs[c][i] = position == bypassFadeLength ? dryBuffer.getSample (c, i) : wet + (dryBuffer.getSample (c, i) - wet) * g;
+        }
+    }
+
+    bypassPosition = position;
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <vector>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Parameters.h"
+#include "StateFormat.h"
+#include "dsp/AlignmentDelay.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Distortion.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/Lfo.h"
+#include "dsp/MultimodeFilter.h"
+#include "dsp/OutputMix.h"
+
+namespace vorlane
+{
+    /** How long the smoothed controls take to reach a new value. */
+    inline constexpr float smoothingSeconds = 0.1f;
+}
+
+/** Values that hold for a whole block, refreshed at the start of each block. */
+struct BlockSettings
+{
+    float resonance = 0.0f;
+    float modDepth = 0.0f;
+    float lfoRate = 1.0f;
+    float lfoHighRate = 60.0f;
+    bool lfoHighRateMode = false;
+    int lfoWave = 0;
+    bool lfoSync = false;
+    int lfoSyncedRate = 5;
+    bool filterActive = true;
+    float feedback = 0.0f;
+    bool distortionActive = true;
+    bool filterPost = false;
+};
+
+/** The nine smoothed controls. */
+struct ParameterRamps
+{
+    enum Index { cutoff, lpfGain, hpfGain, bpfGain, notchGain, drive, shape, outGain, dryWet, count };
+
+    std::array<vorlane::LinearRamp, count> ramps { vorlane::LinearRamp (11000.0f), vorlane::LinearRamp (1.0f),
+                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
+                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
+                                                   vorlane::LinearRamp (0.5f),     vorlane::LinearRamp (1.0f),
+                                                   vorlane::LinearRamp (1.0f) };
+
+    vorlane::LinearRamp& operator[] (Index i) noexcept { return ramps[(size_t) i]; }
+    const vorlane::LinearRamp& operator[] (Index i) const noexcept { return ramps[(size_t) i]; }
+};
+
+/** Everything between the host's buffer and its output: the parameters read
+    once per block, the ramps, the LFO, filter, distortion and output stages,
+    the bypass crossfade, the oversampling factor's crossover and latency pad,
+    and the skip of silent blocks. Owned by the audio thread, apart from the
+    atomics (quality, tail inputs, levels) that other threads read or set. */
+class SignalChain
+{
+public:
+    static constexpr int channelCount = 2;
+    /** The bypass crossfade's length. */
+    static constexpr double bypassFadeSeconds = 0.015;
+    /** A render quality that means "the playback one". */
+    static constexpr int sameAsPlayback = vorlane::stateFormat::renderSameAsPlayback;
+
+    using RawParameters = std::array<std::atomic<float>*, vorlane::numParameters>;
+
+    /** The parameters' atomics must outlive the chain, as must the bypass switch. */
+    SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
+                 const juce::AudioParameterBool& bypass);
+
+    /** Processing is stopped: sizes the buffers and starts every stage clean. */
+    void prepare (double sampleRate, int maximumExpectedSamplesPerBlock);
+
+    /** One host block, at the given tempo: longer blocks than prepared are run
+        in slices of the prepared size. `inputChannels` is the host's count. */
+    void process (juce::AudioBuffer<float>& buffer, int inputChannels, float bpm) noexcept;
+
+    //==============================================================================
+    // Oversampling factor ("QUALITY"), from any thread; false for a value that is not offered.
+    bool setPlaybackQuality (int factor) noexcept;
+    bool setRenderQuality (int factorOrSameAsPlayback) noexcept;
+    int getPlaybackQuality() const noexcept { return playbackQuality.load(); }
+    int getRenderQuality() const noexcept { return renderQuality.load(); }
+    void setNonRealtime (bool isNonRealtime) noexcept { nonRealtime.store (isNonRealtime); }
+    /** The render setting while offline (unless sameAsPlayback), else the playback one. */
+    int getEffectiveQuality() const noexcept;
+    /** That of the slower of the two settings, so it holds when the host renders. */
+    int reportedLatency() const noexcept;
+
+    /** What the current settings can ring after the input stops. Lock-free, from any thread. */
+    double getTailLengthSeconds() const;
+
+    float getInputLevel() const noexcept { return inputLevel.load(); }
+    float getOutputLevel() const noexcept { return outputLevel.load(); }
+    /** Sets what the level display shows until the next block (for a display without audio). */
+    void showLevels (float input, float output) noexcept;
+
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+    int getSkippedSlices() const noexcept { return skippedSlices; }
+
+    const BlockSettings& getBlockSettings() const noexcept { return settings; }
+    const ParameterRamps& getRamps() const noexcept { return ramps; }
+    float getMsPerBar() const noexcept { return msPerBar; }
+    float getBpm() const noexcept { return bpm; }
+    int getRampLength() const noexcept { return rampLength; }
+    const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
+
+private:
+    float readParameter (int index) const noexcept;
+    void readBlockSettings() noexcept;
+    void applyBypass (float* left, float* right, int channels, int n) noexcept;
+    void advanceBypass (int n) noexcept;
+    /** True when every state the chain would run through holds only +0. */
+    bool isAtRest (int channels) const noexcept;
+    static bool isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept;
+    void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    const juce::NormalisableRange<float>& percentRange;
+    const RawParameters& rawParameters;
+    const juce::AudioParameterBool& bypassParameter;
+
+    double sampleRate = 44100.0;
+    double inverseSampleRate = 1.0 / 44100.0;
+    int rampLength = 4410;
+    float bpm = 120.0f;
+    float msPerBar = 2000.0f;
+    int inputChannels = channelCount;
+
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    BlockSettings settings;
+    ParameterRamps ramps;
+    vorlane::Lfo lfo;
+    vorlane::MultimodeFilter filter;
+    vorlane::Distortion distortion;
+
+    std::atomic<int> playbackQuality { vorlane::oversampling::defaultFactor };
+    std::atomic<int> renderQuality { sameAsPlayback };
+    std::atomic<bool> nonRealtime { false };
+    vorlane::oversampling::FactorFade qualityFade;
+    std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
+    // The whole output delayed by what the factor in use lacks of the
+    // reported latency; the fade's from/to are those pads in samples.
+    std::array<vorlane::AlignmentDelay, channelCount> latencyPads;
+    vorlane::oversampling::FactorFade padFade { 0, 0, 0 };
+
+    // For the tail, from any thread: the rate and where the smoothed cutoff
+    // and drive have been in the last block.
+    std::atomic<double> tailSampleRate { 44100.0 };
+    std::atomic<float> lowestCutoff { 11000.0f }, highestDrive { 0.0f };
+
+    // Bypass crossfade: 0 processed .. bypassFadeLength bypassed.
+    int bypassPosition = 0;
+    int bypassFadeLength = 662;
+
+    bool skipsSilence = true;
+    int skippedSlices = 0;
+    std::array<vorlane::DcBlocker, channelCount> dcBlockers;
+    std::vector<float> modulationBuffer;
+    std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> betweenStages; // the signal between filter and distortion
+    int maxBlockSize = 512;
+
+    JUCE_DECLARE_NON_COPYABLE (SignalChain)
+};
