@@ -291,7 +291,7 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
                                  dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
                                  ramps[R::dryWet].data());
 
-    if (settings.filterActive && settings.distortionActive && settings.feedback != 0.0f && ! qualityFade.running())
+    if (settings.filterActive && settings.distortionActive && ! qualityFade.running())
     {
         // All stages in one loop (SerialStages.h): the same bits, in about
         // the time of the slowest. The bypass delays keep the distortion's

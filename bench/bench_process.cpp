@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -304,7 +305,7 @@ void repeated (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (BM_VorlaneProcessBlock)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
-BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Apply (repeated)->MinTime (0.2);
+BENCHMARK (BM_VorlaneProcessBlockNoFeedback)->Args ({ 48000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_VorlaneProcessBlockSilentInput)->Arg (512)->Arg (32)->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_JuceDspReference)->Args ({ 48000, 512 })->Args ({ 96000, 512 })->Args ({ 48000, 32 })->Apply (repeated)->MinTime (0.2);
 BENCHMARK (BM_StageFilter)->Apply (repeated)->MinTime (0.1);
@@ -370,6 +371,25 @@ public:
         const double small = perFrame["BM_VorlaneProcessBlock/48000/32"], large = perFrame["BM_VorlaneProcessBlock/48000/512"];
         if (small > 0.0 && large > 0.0)
             std::printf ("  32-sample blocks cost %.2f times 512-sample blocks per frame\n", small / large);
+        const double smallOpen = perFrame["BM_VorlaneProcessBlockNoFeedback/48000/32"];
+        const double largeOpen = perFrame["BM_VorlaneProcessBlockNoFeedback/48000/512"];
+        if (smallOpen > 0.0 && largeOpen > 0.0)
+            std::printf ("  the same, feedback 0: %.2f times\n", smallOpen / largeOpen);
+
+        // The block against its longest chain: with feedback the distortion's
+        // (each sample waits for the output before it), without it the filter's.
+        const double reference = perFrame["BM_JuceDspReference/48000/512"];
+        const std::tuple<const char*, const char*, const char*, const char*> chains[] = {
+            { "feedback 0", "BM_VorlaneProcessBlockNoFeedback/48000/512", "filter", "BM_StageFilter/" },
+            { "feedback 30 %", "BM_VorlaneProcessBlock/48000/512", "distortion", "BM_StageDistortion/30" }
+        };
+        for (const auto& [label, block, stageName, stage] : chains)
+        {
+            const double b = perFrame[block], longest = perFrame[stage];
+            if (b > 0.0 && longest > 0.0 && reference > 0.0)
+                std::printf ("  %-13s  processBlock %5.1f / %-10s alone %5.1f = %.2f   JUCE dsp reference ratio %.2f\n", label,
+                             b, stageName, longest, b / longest, b / reference);
+        }
         for (const char* stage : { "BM_StageFilter/", "BM_StageDistortion/30", "BM_StageDistortion/0", "BM_StageLfoAndRamps/", "BM_StageMix/" })
             if (perFrame.count (stage) != 0)
                 std::printf ("  %-22s %7.1f\n", stage + 3, perFrame[stage]);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HalfBandFilter.h"
 #include "PolyphaseHalfBand.h"
 #include "Oversampling.h"
 #include "ShaperKernels.h"

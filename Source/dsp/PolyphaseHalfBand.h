@@ -2,18 +2,57 @@
 
 #include <cstddef>
 
-#include "HalfBandFilter.h"
+#include "StereoSimd.h"
 
 namespace vorlane
 {
 
-/** Polyphase IIR half-band filter of the higher oversampling factors (4x and
-    up): the same two-path allpass form as HalfBandFilter,
-    0.5 * (A(z^2) + z^-1 * B(z^2)), with its own coefficients. upGain scales
-    the up-sampler's output: 0.5 for the outermost stage (the level the 2x
-    chain gives the shaper, half the input), 1 for the inner stages (which make
-    up their zero stuffing). */
-template <size_t numA, size_t numB>
+/** First-order allpass section of one polyphase branch, both channels at
+    once: y = (x - y[-1]) * a + x[-1]. At twice the rate it is a section in
+    z^2, whose even and odd samples never meet; each branch here runs one of
+    those two phases at the base rate. */
+struct AllpassSection
+{
+    simd::Double2 a = simd::Double2::zero();
+    simd::Double2 x1 = simd::Double2::zero(), y1 = simd::Double2::zero();
+
+    simd::Double2 process (simd::Double2 x) noexcept
+    {
+        const auto y = (x - y1) * a + x1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    int finiteLanes() const noexcept { return simd::finiteLanes (x1) & simd::finiteLanes (y1); }
+    bool isClear() const noexcept { return simd::bothPositiveZero (x1) && simd::bothPositiveZero (y1); }
+
+    void reset (int lanes) noexcept
+    {
+        x1 = simd::clearLanes (x1, lanes);
+        y1 = simd::clearLanes (y1, lanes);
+    }
+};
+
+/** Polyphase IIR half-band filter for a factor-two rate change, the two-path
+    allpass form 0.5 * (A(z^2) + z^-1 * B(z^2)), evaluated at the lower rate
+    for both channels in double precision. Every oversampling stage is one of
+    these, with its own coefficients (the designs below).
+
+    At twice the rate the up-sampler sees x, 0, x, 0, ...: the zero phase
+    leaves its branches' states at exactly zero, so only the phase that
+    carries the input is computed, and the two outputs are A(x) and B(x)
+    times upGain. The down-sampler keeps every other output: only branch A on
+    the even sample and branch B on the odd one ever reach a kept output.
+    Both give, bit for bit, what the filter run at twice the rate gives.
+
+    upGain scales the up-sampler's output: 0.5 for the outermost stage (the
+    level the shaper is designed for, half the input), 1 for the inner stages
+    (which make up their zero stuffing). With addsZeroPhase the up-sampler
+    also adds the zero phase's exact +0 to each output, as the 2x filter
+    always has (it turns a -0 into +0). One instance serves one direction:
+    interpolate() or decimate(). */
+template <size_t numA, size_t numB, bool addsZeroPhase = false>
 class PolyphaseHalfBand
 {
 public:
@@ -26,15 +65,25 @@ public:
             pathB[i].a = simd::Double2::broadcast (b[i]);
     }
 
-    /** Up-sampling by two: the two high-rate samples that follow the
-        lower-rate sample x. */
+    /** Up-sampling by two (zero stuffing): the two high-rate samples that
+        follow the lower-rate sample x. */
     void interpolate (simd::Double2 x, simd::Double2& even, simd::Double2& odd) noexcept
     {
-        even = run (pathA, x) * gain;
-        odd = run (pathB, x) * gain;
+        if constexpr (addsZeroPhase)
+        {
+            const auto zero = simd::Double2::zero();
+            even = (run (pathA, x) + zero) * gain;
+            odd = (run (pathB, x) + zero) * gain;
+        }
+        else
+        {
+            even = run (pathA, x) * gain;
+            odd = run (pathB, x) * gain;
+        }
     }
 
-    /** Down-sampling by two: the high-rate pair in, the kept output out. */
+    /** Down-sampling by two: the high-rate pair (even, odd) in, the kept
+        (even) output out. */
     simd::Double2 decimate (simd::Double2 even, simd::Double2 odd) noexcept
     {
         const auto y = (run (pathA, even) + previousB) * simd::Double2::broadcast (0.5);
@@ -42,6 +91,8 @@ public:
         return y;
     }
 
+    /** Lane bits (1 left, 2 right) of the channels whose recursion holds
+        finite values only. */
     int finiteLanes() const noexcept
     {
         int lanes = simd::finiteLanes (previousB);
@@ -50,6 +101,7 @@ public:
         return lanes;
     }
 
+    /** True when every state of both channels is +0: silence in, silence out. */
     bool isClear() const noexcept
     {
         for (const auto& s : pathA) if (! s.isClear()) return false;
@@ -57,6 +109,7 @@ public:
         return simd::bothPositiveZero (previousB);
     }
 
+    /** Clears the states of the channels named by the lane bits. */
     void reset (int lanes = simd::bothLanes) noexcept
     {
         for (auto& s : pathA) s.reset (lanes);
@@ -76,6 +129,15 @@ private:
     AllpassSection pathA[numA], pathB[numB];
     simd::Double2 gain;
     simd::Double2 previousB = simd::Double2::zero();
+};
+
+/** The 2x chain's filter: order 8, steep transition band. */
+struct HalfBandFilter : PolyphaseHalfBand<4, 4, true>
+{
+    HalfBandFilter() noexcept
+        : PolyphaseHalfBand ({ 0.07711507983241622, 0.4820706250610472, 0.7968204713315797, 0.9412514277740471 },
+                             { 0.2659685265210946, 0.6651041532634957, 0.8841015085506159, 0.9820054141886075 },
+                             0.5) {}
 };
 
 /*  Why not the 2x half-band everywhere: at full drive the sine fold has a
