@@ -30,8 +30,8 @@ juce_add_plugin(Vorlane
 
 # The VST3 and LV2 clients, patched (see cmake/PatchedJuceClients.cmake).
 include(cmake/PatchedJuceClients.cmake)
-vorlane_use_patched_juce_client(VST3 VST3/juce_VST3_Wrapper.cpp juce-7.0.5-vst3-wrapper.patch)
-vorlane_use_patched_juce_client(LV2 LV2/juce_LV2_Client.cpp juce-7.0.5-lv2-client.patch)
+vorlane_use_patched_juce_client(VST3 VST3/juce_VST3_Wrapper.cpp juce-7.0.5-vst3-wrapper)
+vorlane_use_patched_juce_client(LV2 LV2/juce_LV2_Client.cpp juce-7.0.5-lv2-client)
 
 # The factory bank as LV2 presets in the bundle, after JUCE's helper wrote
 # its manifest.

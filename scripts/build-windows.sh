@@ -9,31 +9,23 @@
 # and runs them.
 # Installs the toolchain and builds the MinGW libraries first if needed
 # (scripts/setup-windows.sh); set VORLANE_SKIP_SETUP=1 to skip that step.
-set -euo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 BUILD_DIR="$(realpath -m "${1:-$ROOT/build-win}")"
-JOBS="${JOBS:-2}"
 HOST=x86_64-w64-mingw32
 
 if [ "${VORLANE_SKIP_SETUP:-0}" != 1 ]; then
   bash "$ROOT/scripts/setup-windows.sh" "$BUILD_DIR"
 fi
 
-# ccache keys on the compiler, so Linux and MinGW objects never mix.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
-
 # The test programs need the MinGW GoogleTest that setup-windows.sh builds.
 GTEST_DIR="$BUILD_DIR/gtest/lib/cmake/GTest"
 if [ -f "$GTEST_DIR/GTestConfig.cmake" ]; then TESTS=ON; else TESTS=OFF; fi
 
 t0=$SECONDS
-(cd "$ROOT" && cmake --preset mingw -B "$BUILD_DIR" \
-  -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
-  -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" \
-  -DGTest_DIR="$GTEST_DIR" >/dev/null)
-cmake --build "$BUILD_DIR" -j"$JOBS" --target Vorlane_VST3 vorlane-render
-echo "build-windows: build took $((SECONDS - t0)) s"
+configure mingw "$BUILD_DIR" -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
+  -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" -DGTest_DIR="$GTEST_DIR"
+build_targets "$BUILD_DIR" Vorlane_VST3 vorlane-render
+log "build took $((SECONDS - t0)) s"
 
 BUNDLE="$BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
 DLL="$BUNDLE/Contents/x86_64-win/Vorlane.vst3"
@@ -50,7 +42,7 @@ SYSTEM_DLLS=" $(echo $SYSTEM_DLLS) "
 status=0
 check_binary() {
   local file="$1"; shift
-  [ -f "$file" ] || { echo "build-windows: missing $file" >&2; status=1; return; }
+  [ -f "$file" ] || { log "missing $file" >&2; status=1; return; }
   local dump imports bad=()
   dump="$("$HOST-objdump" -p "$file")"
   imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)"
@@ -59,14 +51,14 @@ check_binary() {
     case "$base" in api-ms-win-*) continue ;; esac
     [[ "$SYSTEM_DLLS" == *" $base "* ]] || bad+=("$dll")
   done
-  echo "build-windows: $(basename "$file") imports: $(echo $imports)"
+  log "$(basename "$file") imports: $(echo $imports)"
   if [ "${#bad[@]}" -gt 0 ]; then
-    echo "build-windows: FAIL: $file needs non-system DLLs: ${bad[*]}" >&2
+    log "FAIL: $file needs non-system DLLs: ${bad[*]}" >&2
     status=1
   fi
   for symbol in "$@"; do
     if ! grep -Eq "^[[:space:]]*\[[[:space:]]*[0-9]+\] $symbol\$" <<<"$dump"; then
-      echo "build-windows: FAIL: $file does not export $symbol" >&2
+      log "FAIL: $file does not export $symbol" >&2
       status=1
     fi
   done
@@ -76,5 +68,5 @@ check_binary "$DLL" GetPluginFactory InitDll ExitDll
 check_binary "$EXE"
 [ "$status" -eq 0 ] || exit "$status"
 
-echo "build-windows: bundle   $BUNDLE"
-echo "build-windows: renderer $EXE"
+log "bundle   $BUNDLE"
+log "renderer $EXE"

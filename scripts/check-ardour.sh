@@ -30,31 +30,23 @@
 #
 # usage: scripts/check-ardour.sh [BUILD_DIR]   (default: build; the VST3 and LV2
 # bundles are built there if missing)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT="$PWD"
-BUILD="$(cd "${1:-build}" 2>/dev/null && pwd || echo "$ROOT/${1:-build}")"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
+BUILD="$(realpath -m "${1:-build}")"
 ARTEFACTS="$BUILD/Vorlane_artefacts/Release"
 
-if ! command -v ardour7-lua > /dev/null; then
-    echo "check-ardour: installing Ardour"
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends ardour
-fi
+command -v ardour7-lua > /dev/null || install_missing_packages ardour
 
 if [ ! -e "$ARTEFACTS/LV2/Vorlane.lv2/manifest.ttl" ] || [ ! -d "$ARTEFACTS/VST3/Vorlane.vst3/Contents" ]; then
-    export CCACHE_BASEDIR="$ROOT"
-    cmake --preset release -B "$BUILD" > /dev/null
-    cmake --build "$BUILD" -j"$(nproc)" --target Vorlane_VST3 Vorlane_LV2
+    configure release "$BUILD"
+    build_targets "$BUILD" Vorlane_VST3 Vorlane_LV2
 fi
 
 WORK="$(mktemp -d)"
 if [ -n "${KEEP_ARDOUR_SESSION:-}" ]; then
-    echo "check-ardour: session and logs kept in $WORK"
+    log "session and logs kept in $WORK"
 else
-    trap 'rm -rf "$WORK"' EXIT
+    remove_on_exit "$WORK"
 fi
 
 # A home of its own: Ardour's configuration and plug-in caches, the plug-ins'
@@ -352,7 +344,7 @@ run_lua () {
     ardour7-lua "$WORK/$1" "$WORK" > "$WORK/$1.log" 2>&1 || rc=$?
     grep -E '^(ok|FAIL|ardour check)' "$WORK/$1.log" || true
     if [ "$rc" -ne 0 ]; then
-        echo "check-ardour: $1 failed (exit $rc); its last lines:"
+        log "$1 failed (exit $rc); its last lines:"
         grep -vE '^(ok|FAIL)' "$WORK/$1.log" | tail -n 15
         status=1
     fi
@@ -432,9 +424,9 @@ for side in L R; do
     python3 scripts/compare_wavs.py --at-least 0.01 --label "bounce against the dry region ($side)" "$lv2" "$source" || status=1
 done
 
-echo "check-ardour: $((SECONDS - started)) s in Ardour and the comparisons"
+log "$((SECONDS - started)) s in Ardour and the comparisons"
 if [ "$status" -ne 0 ]; then
-    echo "check-ardour: FAILED"
+    log "FAILED"
     exit 1
 fi
-echo "check-ardour: passed"
+log "passed"

@@ -2,22 +2,23 @@
 # Starts the standalone app in a real window on a virtual display, clicks the
 # routing diagram and the distortion power button with real mouse events, and
 # checks on screenshots that the panels swap and the section dims.
-# Usage: check-standalone-ui.sh [path/to/Standalone/Vorlane]   (needs xvfb-run, xdotool, ImageMagick)
-set -euo pipefail
-app="$(realpath "${1:-$(dirname "$0")/../build/Vorlane_artefacts/Release/Standalone/Vorlane}")"
-[ -x "$app" ] || { echo "no standalone app at $app"; exit 1; }
+# Usage: check-standalone-ui.sh [path/to/Standalone/Vorlane]   (needs Xvfb, xdotool, ImageMagick)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+app="$(realpath -m "${1:-$ROOT/build/Vorlane_artefacts/Release/Standalone/Vorlane}")"
+[ -x "$app" ] || die "no standalone app at $app"
 
-if [ -z "${VORLANE_UI_CHECK_INNER:-}" ]; then
-    export VORLANE_UI_CHECK_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+if [ "${2:-}" != --on-display ]; then
+    on_virtual_display 1280x800x24 bash "$0" "$app" --on-display
+    exit 0
 fi
 
 work="$(mktemp -d)"
+remove_on_exit "$work"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
-trap 'kill $app_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+on_exit "kill $app_pid 2>/dev/null"
 
 xdotool search --sync --name '^Vorlane$' > /dev/null
 sleep 2

@@ -8,9 +8,7 @@
 # usage: scripts/check-windows.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 #        (defaults: build, build-win)
 # Needs wine (scripts/setup-windows.sh) and both builds; no display.
-set -euo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 LINUX_BUILD="$(realpath -m "${1:-$ROOT/build}")"
 WIN_BUILD="$(realpath -m "${2:-$ROOT/build-win}")"
 TOLERANCE=1e-5
@@ -21,27 +19,17 @@ WIN_RENDER="$WIN_BUILD/bin/vorlane-render.exe"
 WIN_BUNDLE="$WIN_BUILD/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
 
 for f in "$LINUX_RENDER" "$LINUX_BUNDLE" "$WIN_RENDER" "$WIN_BUNDLE/Contents/x86_64-win/Vorlane.vst3"; do
-  [ -e "$f" ] || { echo "check-windows: missing $f" >&2; exit 2; }
+  [ -e "$f" ] || { log "missing $f" >&2; exit 2; }
 done
-command -v wine >/dev/null || { echo "check-windows: wine is not installed (scripts/setup-windows.sh)" >&2; exit 2; }
 
 WORK="$WIN_BUILD/wine-check"
 rm -rf "$WORK"
 mkdir -p "$WORK/linux-home"
 
-# A fresh, quiet wine: its own prefix, no Mono/Gecko installers, no menu
-# entries, and wine's null display driver, so no X server is needed.
-export WINEPREFIX="$WIN_BUILD/wineprefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A fresh wine with its null display driver, so no X server is needed.
 unset DISPLAY WAYLAND_DISPLAY
-rm -rf "$WINEPREFIX"
-
-t0=$SECONDS
-wine wineboot --init >/dev/null 2>&1
+fresh_wine_prefix "$WIN_BUILD/wineprefix"
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-echo "check-windows: wine prefix ready in $((SECONDS - t0)) s ($(wine --version))"
 
 # The Linux renderer gets an empty home too, so that neither side starts from
 # presets or preferences left by earlier runs.
@@ -81,7 +69,7 @@ compare() {  # label, A, B, options
 run() {  # side, log name, renderer options
   local side="$1" log="$WORK/$2.log"; shift 2
   if ! "$side" "${COMMON[@]}" "$@" >"$log" 2>"${log%.log}.err"; then
-    echo "check-windows: the $side render failed:" >&2
+    log "the $side render failed:" >&2
     cat "$log" "${log%.log}.err" >&2
     return 1
   fi
@@ -143,8 +131,8 @@ else
   ok=1
 fi
 verdict "$ok"
-echo "check-windows: renders and comparisons took $((SECONDS - t0)) s"
+log "renders and comparisons took $((SECONDS - t0)) s"
 
 wineserver -k >/dev/null 2>&1 || true
-echo "check-windows: $passed passed, $failed failed"
+log "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

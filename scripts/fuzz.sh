@@ -15,15 +15,14 @@
 # The corpus grows in BUILD/corpus/<target>; the seeds are tests/fuzz/corpus/<target>.
 #   VORLANE_FUZZ_SEED        libFuzzer's random seed (default 1, so a CI run repeats
 #                            the same search; 0 picks a new one for exploratory runs)
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
 
 seconds="${1:-30}"
 build="${VORLANE_FUZZ_BUILD_DIR:-build-fuzz}"
-export CCACHE_BASEDIR="$PWD"
 
 t0=$SECONDS
-cmake --preset fuzz -B "$build" > /dev/null
+configure fuzz "$build"
 targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
          vorlane-fuzz-lv2state vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
@@ -31,8 +30,8 @@ if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
 fi
 # The LV2 bundle's metadata is written at build time by running the (sanitized)
 # plug-in itself; leaks reported at its exit must not fail the build.
-ASAN_OPTIONS="detect_leaks=0" cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
-echo "fuzz: build took $((SECONDS - t0)) s"
+ASAN_OPTIONS="detect_leaks=0" build_targets "$build" "${targets[@]}"
+log "build took $((SECONDS - t0)) s"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
@@ -40,13 +39,13 @@ export ASAN_OPTIONS="detect_leaks=1"
 
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     t0=$SECONDS
-    (cd "$build" && ctest --output-on-failure -j"$(nproc)" -L state -LE host -E stress)
-    echo "fuzz: state suites under ASan/UBSan took $((SECONDS - t0)) s"
+    (cd "$build" && ctest --output-on-failure -j"$JOBS" -L state -LE host -E stress)
+    log "state suites under ASan/UBSan took $((SECONDS - t0)) s"
 fi
 
 # A private home for the targets: the plug-in creates its folders there.
 home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+remove_on_exit "$home"
 mkdir -p "$build/artifacts"
 
 # target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
@@ -71,9 +70,8 @@ for name in statedocument:state:262144 presetfile:preset:262144 mapfile:map:6553
         -max_total_time="$seconds" -seed="${VORLANE_FUZZ_SEED:-1}" "${limits[@]}" -rss_limit_mb=4096 \
         -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 > "$log" 2>&1; then
         tail -n 60 "$log"
-        echo "fuzz: $target FAILED; the input is in $build/artifacts/" >&2
-        exit 1
+        die "$target FAILED; the input is in $build/artifacts/"
     fi
     grep -E '^(Done|stat::number_of_executed_units)' "$log" | tail -n 2
 done
-echo "fuzz: all targets clean"
+log "all targets clean"

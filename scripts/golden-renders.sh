@@ -8,19 +8,17 @@
 # then:  VORLANE_GOLDEN_FULL=OUT_DIR build/tests/golden/vorlane-golden-tests
 #        compares every sample. The renders are deterministic: the same
 #        commit gives the same bits on every run.
-set -euo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 TAG="${VORLANE_SOUND_REFERENCE:-sound-reference-1.5.0}"
 OUT="$(realpath -m "${1:-$ROOT/build/golden-full}")"
 WORK="$(mktemp -d)"
-cleanup() { git -C "$ROOT" worktree remove --force "$WORK/src" >/dev/null 2>&1 || true; rm -rf "$WORK"; }
-trap cleanup EXIT
+remove_on_exit "$WORK"
+on_exit "$(printf 'git -C %q worktree remove --force %q >/dev/null 2>&1' "$ROOT" "$WORK/src")"
 
 git -C "$ROOT" worktree add --detach "$WORK/src" "$TAG" >/dev/null
 export CCACHE_BASEDIR="$WORK/src"
 cmake -S "$WORK/src" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release -DVORLANE_BUILD_BENCH=OFF >/dev/null
-nice cmake --build "$WORK/build" -j"${JOBS:-2}" --target vorlane-golden-tests >/dev/null
+nice cmake --build "$WORK/build" -j"$JOBS" --target vorlane-golden-tests >/dev/null
 mkdir -p "$WORK/home" "$OUT"
 HOME="$WORK/home" VORLANE_GOLDEN_WRITE="$OUT" "$WORK/build/tests/golden/vorlane-golden-tests" >/dev/null
-echo "golden-renders: $(ls "$OUT"/*.f32 | wc -l) full renders of $TAG in $OUT"
+log "$(ls "$OUT"/*.f32 | wc -l) full renders of $TAG in $OUT"

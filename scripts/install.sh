@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vorlane in Release, installs the plug-in
 # where hosts look for it, and renders a demo through the installed VST3.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
 
-if [ "$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
+$SUDO bash scripts/setup.sh
 
-export CCACHE_BASEDIR="$PWD"
-cmake --preset release
-cmake --build build -j"$(nproc)" --target Vorlane_VST3 Vorlane_LV2 Vorlane_Standalone vorlane-render
+configure release build
+build_targets build Vorlane_VST3 Vorlane_LV2 Vorlane_Standalone vorlane-render
 
 artefacts=build/Vorlane_artefacts/Release
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"

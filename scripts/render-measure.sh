@@ -7,14 +7,14 @@
 # Other work on the machine distorts the speed-up: the load average is printed
 # with each figure.
 # usage: scripts/render-measure.sh [memory|speed|all]     (default all)
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
 
 what="${1:-all}"
 render=(build/bin/vorlane-render --plugin build/Vorlane_artefacts/Release/VST3/Vorlane.vst3 --quiet
         --set drive=60 --set filter_cutoff=900 --set filter_resonance=60)
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+remove_on_exit "$work"
 
 # A WAV of 16 or 24-bit stereo: SECONDS of a decaying chord, the first 10 s
 # repeated for longer files.
@@ -58,7 +58,7 @@ if [ "$what" = speed ] || [ "$what" = all ]; then
     make_wav "$work/lib/hit000.wav" 48000 16 1
     for k in $(seq 1 399); do cp "$work/lib/hit000.wav" "$work/lib/hit$(printf %03d "$k").wav"; done
     best=(0 999999999 999999999) # milliseconds, by --jobs
-    for rep in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         for jobs in 1 2; do
             rm -rf "$work/out"
             t0=$(date +%s%N)

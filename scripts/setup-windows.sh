@@ -7,14 +7,9 @@
 # usage: scripts/setup-windows.sh [BUILD_DIR]      (default: build-win)
 # The libraries go to BUILD_DIR/deps; a second run finds them there and skips.
 # Idempotent. Runs as root or via sudo.
-set -euo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 BUILD_DIR="$(realpath -m "${1:-$ROOT/build-win}")"
 DEPS="$BUILD_DIR/deps"
-HOST=x86_64-w64-mingw32
-
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
 PACKAGES=(
@@ -27,36 +22,19 @@ PACKAGES=(
 
 # -- packages ---------------------------------------------------------------
 t0=$SECONDS
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
 # apt-get source needs deb-src entries; add them beside the binary ones.
 SRC_LIST=/etc/apt/sources.list.d/vorlane-deb-src.sources
-need_update=0
 if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  echo "setup-windows: adding deb-src entries ($SRC_LIST)"
+  log "adding deb-src entries ($SRC_LIST)"
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$SRC_LIST" >/dev/null
   else
     grep -hE '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "${SRC_LIST%.sources}.list" >/dev/null
   fi
-  need_update=1
-fi
-
-if [ "${#missing[@]}" -gt 0 ] || [ "$need_update" -eq 1 ]; then
   $SUDO apt-get update -qq
 fi
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "setup-windows: installing ${missing[*]}"
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "setup-windows: all packages present"
-fi
-echo "setup-windows: packages took $((SECONDS - t0)) s"
+install_missing_packages "${PACKAGES[@]}"
+log "packages took $((SECONDS - t0)) s"
 
 # -- xsimd: header only, the same headers for both builds ---------------------
 # The cross build looks for headers in its own prefixes only.
@@ -67,7 +45,6 @@ copy_xsimd() {
 }
 
 TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
-JOBS="${JOBS:-2}"
 
 # -- GoogleTest for MinGW ------------------------------------------------------
 # Debian's googletest package holds the sources; built static with the cross
@@ -75,7 +52,7 @@ JOBS="${JOBS:-2}"
 # without touching it.
 GTEST_PREFIX="$BUILD_DIR/gtest"
 if [ -f "$GTEST_PREFIX/lib/libgtest.a" ] && [ -f "$GTEST_PREFIX/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "setup-windows: MinGW GoogleTest already in $GTEST_PREFIX"
+  log "MinGW GoogleTest already in $GTEST_PREFIX"
 else
   t0=$SECONDS
   rm -rf "$BUILD_DIR/gtest-build" "$GTEST_PREFIX"
@@ -85,14 +62,14 @@ else
   cmake --build "$BUILD_DIR/gtest-build" -j"$JOBS" >/dev/null
   cmake --install "$BUILD_DIR/gtest-build" >/dev/null
   rm -rf "$BUILD_DIR/gtest-build"
-  echo "setup-windows: MinGW GoogleTest built into $GTEST_PREFIX in $((SECONDS - t0)) s"
+  log "MinGW GoogleTest built into $GTEST_PREFIX in $((SECONDS - t0)) s"
 fi
 
 # -- static MinGW libjpeg and libpng ----------------------------------------
 # Bump when the recipe below changes, so cached builds are redone.
 RECIPE=3
 if [ -f "$DEPS/lib/libjpeg.a" ] && [ -f "$DEPS/lib/libpng.a" ] && [ -f "$DEPS/lib/libexpat.a" ] && [ "$(cat "$DEPS/.complete" 2>/dev/null)" = "$RECIPE" ]; then
-  echo "setup-windows: MinGW libjpeg, libpng and expat already in $DEPS"
+  log "MinGW libjpeg, libpng and expat already in $DEPS"
   copy_xsimd
   exit 0
 fi
@@ -115,7 +92,7 @@ fetch_source() {
     done
     [ "$attempt" -eq 1 ] && $SUDO apt-get update -qq   # stale or missing source lists
   done
-  echo "setup-windows: cannot fetch the source package $pkg (is there a deb-src entry?)" >&2
+  log "cannot fetch the source package $pkg (is there a deb-src entry?)" >&2
   return 1
 }
 fetch_source libjpeg-turbo
@@ -126,7 +103,7 @@ fetch_source expat
 jpeg_src="$(find "$SRC" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n1)"
 png_src="$(find "$SRC" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n1)"
 expat_src="$(find "$SRC" -maxdepth 1 -type d -name 'expat-*' | head -n1)"
-[ -n "$jpeg_src" ] && [ -n "$png_src" ] && [ -n "$expat_src" ] || { echo "setup-windows: source packages not unpacked" >&2; exit 1; }
+[ -n "$jpeg_src" ] && [ -n "$png_src" ] && [ -n "$expat_src" ] || die "source packages not unpacked"
 
 common=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
@@ -149,7 +126,7 @@ if ! grep -q 'defined(__cplusplus) ||' "$DEPS/include/jconfig.h"; then
   sed -i 's/^#ifndef __RPCNDR_H__\b.*/#if defined(__cplusplus) || !defined(__RPCNDR_H__)/' "$DEPS/include/jconfig.h"
 fi
 grep -q 'defined(__cplusplus) ||' "$DEPS/include/jconfig.h" ||
-  { echo "setup-windows: jconfig.h has no boolean guard to widen; check its layout" >&2; exit 1; }
+  die "jconfig.h has no boolean guard to widen; check its layout"
 
 cmake -S "$png_src" -B "$SRC/png-build" "${common[@]}" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
@@ -172,4 +149,4 @@ cmake --install "$SRC/expat-build" >/dev/null
 
 copy_xsimd
 echo "$RECIPE" > "$DEPS/.complete"
-echo "setup-windows: MinGW libjpeg, libpng and expat built into $DEPS in $((SECONDS - t0)) s"
+log "MinGW libjpeg, libpng and expat built into $DEPS in $((SECONDS - t0)) s"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything Vorlane needs to build and test on Debian 12.
 # Idempotent: packages already present are left alone. Runs as root or via sudo.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 PACKAGES=(
   build-essential cmake pkg-config ccache git patch libexpat1-dev libxsimd-dev
@@ -16,21 +16,4 @@ PACKAGES=(
   fonts-roboto-unhinted
 )
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if [ "${#missing[@]}" -eq 0 ]; then
-  echo "setup: all packages present"
-  exit 0
-fi
-
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_missing_packages "${PACKAGES[@]}"

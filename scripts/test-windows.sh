@@ -16,11 +16,9 @@
 #        (defaults: build, build-win)
 # Needs the cross build configured by scripts/build-windows.sh. Work files and
 # the pictures go to WINDOWS_BUILD_DIR/wine-tests.
-set -euo pipefail
-
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 # Room for the editor at 1400 x 800, the size of the documentation picture.
-export VORLANE_XVFB_SCREEN=1600x1000x24
+SCREEN=1600x1000x24
 
 if [ "${1:-}" != --on-display ]; then
   LINUX_BUILD="$(realpath -m "${1:-$ROOT/build}")"
@@ -29,48 +27,40 @@ if [ "${1:-}" != --on-display ]; then
   TARGETS=(vorlane-core-tests vorlane-state-tests vorlane-state-alloc-tests vorlane-state-stress
            vorlane-host-state-tests vorlane-editor-tests)
   [ -f "$WIN_BUILD/gtest/lib/cmake/GTest/GTestConfig.cmake" ] && [ -f "$WIN_BUILD/CTestTestfile.cmake" ] ||
-    { echo "test-windows: no Windows test build in $WIN_BUILD (scripts/build-windows.sh makes it)" >&2; exit 2; }
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    { log "no Windows test build in $WIN_BUILD (scripts/build-windows.sh makes it)" >&2; exit 2; }
   t0=$SECONDS
-  cmake --build "$WIN_BUILD" -j"${JOBS:-2}" --target "${TARGETS[@]}"
-  echo "test-windows: test programs built in $((SECONDS - t0)) s"
+  build_targets "$WIN_BUILD" "${TARGETS[@]}"
+  log "test programs built in $((SECONDS - t0)) s"
 
   linux_editor_tests="$LINUX_BUILD/tests/editor/vorlane-editor-tests"
-  [ -x "$linux_editor_tests" ] || { echo "test-windows: missing $linux_editor_tests (the Linux build)" >&2; exit 2; }
-  command -v wine >/dev/null || { echo "test-windows: wine is not installed (scripts/setup-windows.sh)" >&2; exit 2; }
+  [ -x "$linux_editor_tests" ] || { log "missing $linux_editor_tests (the Linux build)" >&2; exit 2; }
+  command -v wine >/dev/null || { log "wine is not installed (scripts/setup-windows.sh)" >&2; exit 2; }
 
   rm -rf "$WORK"
   mkdir -p "$WORK/linux-home" "$WORK/linux" "$WORK/handshake"
 
   # The Linux picture, made as docs/editor.png is, into the work folder.
   t0=$SECONDS
-  env -u XDG_CONFIG_HOME HOME="$WORK/linux-home" VORLANE_WRITE_DOCS=1 VORLANE_PICTURE_DIR="$WORK/linux" \
-    sh "$ROOT/tests/support/run-with-xvfb.sh" "$linux_editor_tests" --gtest_filter='*DocumentationPictures' >"$WORK/linux-picture.log" 2>&1 ||
-    { cat "$WORK/linux-picture.log" >&2; echo "test-windows: the Linux picture failed" >&2; exit 1; }
-  echo "test-windows: Linux picture rendered in $((SECONDS - t0)) s"
+  (unset XDG_CONFIG_HOME
+   export HOME="$WORK/linux-home" VORLANE_WRITE_DOCS=1 VORLANE_PICTURE_DIR="$WORK/linux"
+   on_virtual_display "$SCREEN" "$linux_editor_tests" --gtest_filter='*DocumentationPictures') >"$WORK/linux-picture.log" 2>&1 ||
+    { cat "$WORK/linux-picture.log" >&2; die "the Linux picture failed"; }
+  log "Linux picture rendered in $((SECONDS - t0)) s"
 
-  exec sh "$ROOT/tests/support/run-with-xvfb.sh" bash "$0" --on-display "$LINUX_BUILD" "$WIN_BUILD"
+  # The rest runs on a virtual display of its own; set -e passes its failure on.
+  on_virtual_display "$SCREEN" bash "$0" --on-display "$LINUX_BUILD" "$WIN_BUILD"
+  exit 0
 fi
 
 # -- on the virtual display ---------------------------------------------------
-# A fresh, quiet wine: its own prefix (so every user folder starts empty), no
-# Mono/Gecko installers, no menu entries. The tests refuse to run in a profile
-# that does not call itself throwaway.
+# A fresh wine prefix. The tests refuse to run in a profile that does not call
+# itself throwaway.
 LINUX_BUILD="$2"
 WIN_BUILD="$3"
 WORK="$WIN_BUILD/wine-tests"
-export WINEPREFIX="$WIN_BUILD/wineprefix-tests"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export VORLANE_TEST_THROWAWAY_PROFILE=1
-rm -rf "$WINEPREFIX"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-
-t0=$SECONDS
-wine wineboot --init >/dev/null 2>&1
-wineserver -w
-echo "test-windows: wine prefix ready in $((SECONDS - t0)) s ($(wine --version))"
+on_exit 'wineserver -k >/dev/null 2>&1'
+fresh_wine_prefix "$WIN_BUILD/wineprefix-tests"
 
 status=0
 
@@ -79,7 +69,7 @@ t0=$SECONDS
 if ! ctest --test-dir "$WIN_BUILD" --output-on-failure -j1; then
   status=1
 fi
-echo "test-windows: suites took $((SECONDS - t0)) s"
+log "suites took $((SECONDS - t0)) s"
 
 # -- 2. the editor picture -----------------------------------------------------
 t0=$SECONDS
@@ -102,9 +92,9 @@ if [ -f "$handshake/ready" ]; then
   fi
   touch "$handshake/taken"
 else
-  echo "test-windows: the Windows editor never said it had painted" >&2
+  log "the Windows editor never said it had painted" >&2
 fi
-wait "$editor" || { picture_ok=0; echo "test-windows: the Windows editor program failed:" >&2; }
+wait "$editor" || { picture_ok=0; log "the Windows editor program failed:" >&2; }
 [ "$picture_ok" = 1 ] || { cat "$WORK/windows-picture.log" >&2; status=1; }
 
 if [ "$picture_ok" = 1 ]; then
@@ -114,6 +104,6 @@ if [ "$picture_ok" = 1 ]; then
     --threshold 40 --max-share 0.002 --max-tile-share 0.25 --text-scale-min 0.80 --text-scale-max 1.05 \
     "$WORK/linux/editor.png" "$WORK/windows-editor.png" || status=1
 fi
-echo "test-windows: editor picture took $((SECONDS - t0)) s (pictures in $WORK)"
+log "editor picture took $((SECONDS - t0)) s (pictures in $WORK)"
 
 exit "$status"

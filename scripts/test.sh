@@ -1,22 +1,52 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-# Exits non-zero on any failure.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Exits non-zero on any failure. The steps, in order:
+#
+#   setup          the Debian packages (scripts/setup.sh)
+#   build, ctest   the Release build and every suite
+#   renderer       the demo through the freshly built VST3
+#   ardour         the LV2 and the VST3 in a real Linux DAW, headless Ardour
+#                  (installed if missing): values after insertion, setting and
+#                  reopening, and the bounces (scripts/check-ardour.sh)
+#   fuzz           the readers of outside documents under ASan + UBSan, then
+#                  each fuzz target for VORLANE_FUZZ_SECONDS (default 45) each
+#   standalone ui  the standalone app in a real window, driven with real mouse
+#                  events (scripts/check-standalone-ui.sh)
+#   tsan stress    the state and MIDI threads under ThreadSanitizer: an audio
+#                  thread, the message thread and a host thread at once
+#   windows        the MinGW cross build, compared under wine with the Linux
+#                  build made here, and its own suites and editor picture under
+#                  wine (scripts/ci-windows.sh); a first run installs the
+#                  toolchain and wine and cross-builds for several minutes
+#
+# VORLANE_CHECK_TSAN=0 and VORLANE_CHECK_WINDOWS=0 skip those two steps for
+# quick local runs.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
 
-if [ "$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi
+# Runs the step unless its switch is 0: optional_step NAME SWITCH COMMAND...
+optional_step() {
+    if [ "${!2:-1}" = 0 ]; then
+        echo "== test: $1 skipped ($2=0)"
+    else
+        step "$1" "${@:3}"
+    fi
+}
 
-export CCACHE_BASEDIR="$PWD"
-cmake --preset release
-cmake --build build -j"$(nproc)"
-(cd build && ctest --output-on-failure -j"$(nproc)")
+build_all() { configure release build; build_targets build; }
+run_suites() { (cd build && ctest --output-on-failure -j"$JOBS"); }
+render_demo() {
+    build/bin/vorlane-render --plugin build/Vorlane_artefacts/Release/VST3/Vorlane.vst3 \
+        --seconds 1 --out build/test-render.wav --set drive=50 > /dev/null
+}
 
-# The renderer end to end: the demo through the freshly built VST3.
-build/bin/vorlane-render --plugin build/Vorlane_artefacts/Release/VST3/Vorlane.vst3 \
-    --seconds 1 --out build/test-render.wav --set drive=50 > /dev/null
-for extra in scripts/test.d/*.sh; do
-    [ -e "$extra" ] || continue
-    echo "== $extra"
-    bash "$extra"
-done
+step setup $SUDO bash scripts/setup.sh
+step build build_all
+step ctest run_suites
+step renderer render_demo
+step ardour bash scripts/check-ardour.sh build
+step fuzz bash scripts/fuzz.sh "${VORLANE_FUZZ_SECONDS:-45}"
+step "standalone ui" bash scripts/check-standalone-ui.sh
+optional_step "tsan stress" VORLANE_CHECK_TSAN bash scripts/tsan-stress.sh
+optional_step windows VORLANE_CHECK_WINDOWS bash scripts/ci-windows.sh build build-win
 echo "All tests passed."

@@ -9,17 +9,15 @@
 #
 # The first build compiles JUCE again with the sanitizer (several minutes on
 # two cores); later runs rebuild only what changed.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$ROOT"
 
 build="${VORLANE_TSAN_BUILD_DIR:-build-tsan}"
-export CCACHE_BASEDIR="$PWD"
-
-cmake --preset tsan -B "$build" > /dev/null
-cmake --build "$build" -j"$(nproc)" --target vorlane-state-stress
+configure tsan "$build"
+build_targets "$build" vorlane-state-stress
 
 home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+remove_on_exit "$home"
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" \
 VORLANE_STRESS_SECONDS="${VORLANE_STRESS_SECONDS:-10}" \
