@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     vorlane::preferences::PreferencesFile preferences (file, options);
 
     const auto size2d = vorlane::preferences::readEditorSize (&preferences);
-    vorlane::fuzz::require (size2d.x >= vorlane::preferences::minimumWidth && size2d.y > 0
+    vorlane::fuzz::require (size2d.x >= vorlane::editorSize::minimumWidth && size2d.y > 0
                  && size2d.x <= vorlane::preferences::maximumSide && size2d.y <= vorlane::preferences::maximumSide,
              "a usable editor size");
     preferences.getBoolValue ("Animations_Enabled", true);
