@@ -1,6 +1,7 @@
 #include "StateTestSupport.h"
 
 #include "Preferences.h"
+#include "StateFormat.h"
 
 namespace
 {
@@ -25,10 +26,10 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
 {
     {
         VorlaneAudioProcessor p;
-        p.getPreferences()->setValue ("Animations_Enabled", false);
+        p.getPreferences()->setValue (vorlane::stateFormat::animationsProperty, false);
 
         // Not before three seconds; soon after (generous, for a busy machine).
-        const auto written = [] { return preferencesFile().loadFileAsString().contains ("Animations_Enabled"); };
+        const auto written = [] { return preferencesFile().loadFileAsString().contains (vorlane::stateFormat::animationsProperty); };
         auto* mm = juce::MessageManager::getInstance();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         mm->runDispatchLoopUntil (2000);
@@ -67,7 +68,7 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
     {
         return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"" + width
              + "\"/><VALUE name=\"" + vorlane::editorSize::heightKey + "\" val=\"" + height
-             + "\"/><VALUE name=\"Animations_Enabled\" val=\"" + animations + "\"/></PROPERTIES>";
+             + "\"/><VALUE name=\"" + vorlane::stateFormat::animationsProperty + "\" val=\"" + animations + "\"/></PROPERTIES>";
     };
 
     const Case cases[] = {
