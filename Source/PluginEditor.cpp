@@ -1,19 +1,10 @@
 #include "PluginEditor.h"
 
-#include <string_view>
-
 #include "PluginProcessor.h"
 #include "Preferences.h"
 #include "editor/EditorSize.h"
 
 namespace editorSize = vorlane::editorSize;
-
-// The preferences file reads the stored size against the same facts.
-static_assert (vorlane::preferences::defaultWidth == editorSize::width
-               && vorlane::preferences::defaultHeight == editorSize::height
-               && vorlane::preferences::minimumWidth == editorSize::minimumWidth
-               && std::string_view (vorlane::preferences::widthKey) == editorSize::widthKey
-               && std::string_view (vorlane::preferences::heightKey) == editorSize::heightKey);
 
 VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), mainComponent (p)

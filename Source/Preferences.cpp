@@ -147,15 +147,15 @@ std::unique_ptr<PreferencesFile> open()
 
 juce::Point<int> readEditorSize (const juce::PropertySet* file)
 {
-    const juce::Point<int> fallback { defaultWidth, defaultHeight };
+    const juce::Point<int> fallback { editorSize::width, editorSize::height };
 
     if (file == nullptr)
         return fallback;
 
-    const int width = file->getIntValue (widthKey, defaultWidth);
-    const int height = file->getIntValue (heightKey, defaultHeight);
+    const int width = file->getIntValue (editorSize::widthKey, editorSize::width);
+    const int height = file->getIntValue (editorSize::heightKey, editorSize::height);
 
-    if (width < minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
+    if (width < editorSize::minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
         return fallback;
 
     return { width, height };

@@ -5,14 +5,12 @@
 
 #include <memory>
 
+#include "editor/EditorSize.h"
+
 namespace vorlane::preferences
 {
-    inline constexpr const char* widthKey = "editor_width";
-    inline constexpr const char* heightKey = "editor_height";
-    inline constexpr int defaultWidth = 700;
-    inline constexpr int defaultHeight = 400;
-    inline constexpr int minimumWidth = 87;
-    /** Beyond this a stored size is taken as damage, not a choice. */
+    /** The editor's size is stored under editorSize::widthKey and heightKey;
+        beyond this a stored side is taken as damage, not a choice. */
     inline constexpr int maximumSide = 16384;
 
     /** The options of the per-user preferences file. */
@@ -63,9 +61,9 @@ namespace vorlane::preferences
     /** Opens (and reads, if it exists) the preferences file. */
     std::unique_ptr<PreferencesFile> open();
 
-    /** The stored editor size; 700 by 400 without a file, and also when the
-        stored values are not a usable window size (missing, not numbers,
-        below the minimum width or absurdly large). */
+    /** The stored editor size; the canvas's own (editorSize) without a file,
+        and also when the stored values are not a usable window size (missing,
+        not numbers, below the minimum width or absurdly large). */
     juce::Point<int> readEditorSize (const juce::PropertySet* file);
 
     /** The editor's animations switch; on without a file or a stored value. */

@@ -169,7 +169,7 @@ juce::Result savePresetFile (const juce::ValueTree& state, const juce::File& fil
     if (xml == nullptr)
         return juce::Result::fail (presets::invalidDataMessage);
 
-    xml->setAttribute (stateFormat::extendedSyncProperty, 1);
+    xml->setAttribute (stateFormat::extendedSyncProperty, stateFormat::formatVersion);
 
     if (! xml->writeTo (file))
         return juce::Result::fail (presets::writeFailedMessage);

@@ -30,7 +30,7 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     for (auto& ramp : ramps.ramps)
-        ramp.resize ((size_t) maxBlockSize + 32);
+        ramp.prepare ((size_t) maxBlockSize + 32);
 
     lfo.prepare (sampleRate);
     filter.prepare (sampleRate); // the cutoff limit and the band path's saturation for this rate
@@ -47,14 +47,12 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     if (betweenStages.getNumChannels() != channelCount || betweenStages.getNumSamples() != maxBlockSize)
         betweenStages.setSize (channelCount, maxBlockSize);
 
-    distortion.prepare();
-
     // Processing is stopped: the distortion's chain starts clean, like the
     // rest (nothing of what played before rings on in its oversampling
     // filters after a host's reset), and a changed factor (a host that went
     // offline to render) takes over at once.
     const int factor = getEffectiveQuality();
-    distortion.resetChain (factor);
+    distortion.prepare (factor);
     qualityFade.jump (factor);
     padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
 
@@ -230,10 +228,10 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     if (skip)
         lfo.advance (n, lfoSettings, inverseSampleRate);
     else
-        lfo.render (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
+        lfo.process (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
 
     for (auto& ramp : ramps.ramps)
-        ramp.render (n);
+        ramp.process (n);
 
     if (n > 0)
     {

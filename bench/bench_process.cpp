@@ -260,11 +260,11 @@ void BM_StageLfoAndRamps (benchmark::State& state)
 
     for (auto _ : state)
     {
-        lfo.render (out.data(), stageBlock, settings, 1.0 / 48000.0);
+        lfo.process (out.data(), stageBlock, settings, 1.0 / 48000.0);
         for (size_t r = 0; r < ramps.ramps.size(); ++r)
         {
             ramps.ramps[r].aim (targets[r], 4800);
-            ramps.ramps[r].render (stageBlock);
+            ramps.ramps[r].process (stageBlock);
         }
         benchmark::DoNotOptimize (out.data());
         benchmark::DoNotOptimize (ramps.ramps[0].data());

@@ -14,7 +14,9 @@ namespace vorlane
     passes a switched-off distortion, are delayed by as much as the higher
     factors report to the host. While the factor changes it blends the old and
     the new delay with the fade's weights. It always keeps the last few input
-    samples, so a new delay starts from real history. */
+    samples, so a new delay starts from real history. Its size is fixed and
+    nothing in it depends on the sample rate or block size, so it has no
+    preparation: reset() and process() are its whole shape. */
 class AlignmentDelay
 {
 public:

@@ -17,8 +17,20 @@ namespace vorlane
 class Distortion
 {
 public:
+    /** Nothing depends on the sample rate: preparation to play at a factor
+        is a reset for it. */
+    void prepare (int factor) noexcept { reset (factor); }
+
+    /** Back to as prepared: clears the feedback memory and the chain of the
+        factor in use (a chain that takes over later is cleared then). */
+    void reset (int factor) noexcept
+    {
+        clearFeedback();
+        resetChain (factor);
+    }
+
     /** Clears the feedback memory only; the half-band filters carry on. */
-    void prepare() noexcept { feedbackMemory = simd::Float2::zero(); }
+    void clearFeedback() noexcept { feedbackMemory = simd::Float2::zero(); }
 
     /** Processes both channels in place with the chain of fade.to, or, while
         a factor change runs, with both chains blended as the fade says. drive

@@ -63,7 +63,7 @@ float Lfo::rateFor (const LfoSettings& s) noexcept
     return s.rate;
 }
 
-void Lfo::render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept
+void Lfo::process (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept
 {
     setStep (s, inverseSampleRate);
 

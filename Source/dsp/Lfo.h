@@ -37,9 +37,9 @@ public:
         randomly seeded generators, so every instance differs. */
     Lfo();
 
-    /** Preparation: the phase restarts; the last phase and the random read
-        position carry on. */
-    void resetPhase() noexcept { phase = 0.0; }
+    /** Back to as prepared: the phase restarts; the last phase and the
+        random read position carry on. */
+    void reset() noexcept { phase = 0.0; }
 
     /** Preparation for a sample rate: restarts the phase and chooses how it is
         accumulated. A single-precision phase loses most of a slow LFO's step
@@ -49,7 +49,7 @@ public:
         after every step as it always was, so sessions there render as before. */
     void prepare (double sampleRate) noexcept
     {
-        resetPhase();
+        reset();
         singlePrecisionPhase = sampleRate >= 44100.0 && sampleRate <= 48000.0;
     }
 
@@ -57,9 +57,9 @@ public:
     static float rateFor (const LfoSettings& s) noexcept;
 
     /** Sets the phase step for the block and writes n values to out. */
-    void render (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept;
+    void process (float* out, int n, const LfoSettings& s, double inverseSampleRate) noexcept;
 
-    /** What render does to the phase, the last phase and the random read
+    /** What process does to the phase, the last phase and the random read
         position, without the values (a block whose output is not needed). */
     void advance (int n, const LfoSettings& s, double inverseSampleRate) noexcept;
 

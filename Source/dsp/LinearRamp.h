@@ -21,7 +21,8 @@ struct LinearRamp
     explicit LinearRamp (float initial = 0.0f, std::size_t capacity = 512 + 32)
         : value (initial), buffer (capacity, 0.0f) {}
 
-    void resize (std::size_t capacity)
+    /** Room for blocks of up to capacity samples; the value carries on. */
+    void prepare (std::size_t capacity)
     {
         buffer.assign (capacity, 0.0f);
     }
@@ -33,7 +34,7 @@ struct LinearRamp
     }
 
     /** Writes n samples; the first sample already carries one step. */
-    void render (int n) noexcept
+    void process (int n) noexcept
     {
         auto* out = buffer.data();
 

@@ -16,7 +16,9 @@ inline float mixCosine (float t) noexcept
 /** The end of the chain for both channels, a sample at a time (so it can
     share a loop with the stages before it, SerialStages.h): each channel's DC
     blocker, then the wet-only output gain and the equal-power dry/wet mix.
-    The blockers' states are taken at the start and handed back by finish(). */
+    The blockers' states are taken at the start and handed back by finish().
+    Like the stages' Run classes it lives for one block, so it has no
+    preparation of its own: the blockers are the units prepared and reset. */
 class OutputStage
 {
 public:

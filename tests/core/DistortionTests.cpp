@@ -126,7 +126,7 @@ TEST (Distortion, OutputStaysBoundedForAnyInputAndSettings)
     }
 }
 
-TEST (Distortion, StatesCarryOnAcrossBlocksAndPreparationClearsOnlyFeedback)
+TEST (Distortion, StatesCarryOnAcrossBlocksAndClearingFeedbackLeavesTheFilters)
 {
     DistortionRig whole, split;
     whole.feedback = split.feedback = 0.5f;
@@ -140,10 +140,16 @@ TEST (Distortion, StatesCarryOnAcrossBlocksAndPreparationClearsOnlyFeedback)
     b1.insert (b1.end(), b2.begin(), b2.end());
     EXPECT_EQ (a, b1);
 
-    split.unit.prepare();
+    split.unit.clearFeedback();
     EXPECT_EQ (split.unit.getFeedbackMemory(), 0.0f);
     // The half-band filters still ring: silence in gives a non-zero tail.
     EXPECT_NE (split.run (std::vector<float> (4, 0.0f))[0], 0.0f);
+
+    // A reset clears the filters too: silence in gives silence out.
+    split.run (x);
+    split.unit.reset (split.factor);
+    EXPECT_TRUE (split.unit.isAtRest (split.factor));
+    EXPECT_EQ (split.run (std::vector<float> (4, 0.0f)), std::vector<float> (4, 0.0f));
 }
 
 TEST (Distortion, EveryFactorGivesTheSameBitsWhateverTheBlockSize)

@@ -11,7 +11,7 @@ namespace
 std::vector<float> render (vorlane::Lfo& lfo, int n, const vorlane::LfoSettings& s, double rate = 44100.0)
 {
     std::vector<float> out ((size_t) n);
-    lfo.render (out.data(), n, s, 1.0 / rate);
+    lfo.process (out.data(), n, s, 1.0 / rate);
     return out;
 }
 
@@ -120,7 +120,7 @@ TEST (Lfo, PhaseRunsOnAcrossBlocksAndRestartsOnPreparation)
     first.insert (first.end(), second.begin(), second.end());
     EXPECT_EQ (whole, first);
 
-    lfo.resetPhase();
+    lfo.reset();
     EXPECT_FLOAT_EQ (render (lfo, 1, s)[0], 0.5f);
 }
 
@@ -140,7 +140,7 @@ TEST (Lfo, SlowRatesKeepTimeAtEverySampleRate)
             for (int done = 0; done < n; done += 4096)
             {
                 const double before = lfo.phase;
-                lfo.render (out.data(), std::min (4096, n - done), s, 1.0 / rate);
+                lfo.process (out.data(), std::min (4096, n - done), s, 1.0 / rate);
                 cycles += lfo.phase - before + (lfo.phase < before ? 1.0 : 0.0);
             }
 
@@ -226,7 +226,7 @@ TEST (Lfo, AdvanceMovesAsRenderDoes)
             for (int block = 0; block < 40; ++block)
             {
                 const int n = 1 + (block * 37) % 1000;
-                rendered.render (out.data(), n, s, 1.0 / rate);
+                rendered.process (out.data(), n, s, 1.0 / rate);
                 advanced.advance (n, s, 1.0 / rate);
             }
             EXPECT_EQ (advanced.phase, rendered.phase) << rate << " Hz " << hz;

@@ -31,7 +31,7 @@ TEST (Ramps, FirstSampleCarriesAStepAndHoldsAtTheTarget)
 {
     vorlane::LinearRamp ramp (0.0f, 16);
     ramp.aim (1.0f, 4);
-    ramp.render (6);
+    ramp.process (6);
     const float expected[] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f };
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ (ramp.data()[i], expected[i]) << i;
@@ -85,7 +85,7 @@ TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
             ramp.aim (c.target, c.length);
             const float step = (c.target - value) / (float) c.length;
             int countdown = c.length;
-            ramp.render (block);
+            ramp.process (block);
             for (int i = 0; i < block; ++i)
             {
                 if (countdown-- > 0)

@@ -1,5 +1,6 @@
 // The preferences file, as a new instance and the editor read it.
 #include "FuzzSupport.h"
+#include "StateFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -11,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     vorlane::preferences::PreferencesFile preferences (file, options);
 
     const auto size2d = vorlane::preferences::readEditorSize (&preferences);
-    vorlane::fuzz::require (size2d.x >= vorlane::preferences::minimumWidth && size2d.y > 0
+    vorlane::fuzz::require (size2d.x >= vorlane::editorSize::minimumWidth && size2d.y > 0
                  && size2d.x <= vorlane::preferences::maximumSide && size2d.y <= vorlane::preferences::maximumSide,
              "a usable editor size");
-    preferences.getBoolValue ("Animations_Enabled", true);
+    preferences.getBoolValue (vorlane::stateFormat::animationsProperty, true);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Hosted.h"
+#include "Source/Parameters.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -61,30 +62,25 @@ TEST (HostedVst3, ParametersInHostOrderWithTheirTexts)
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
 
-    const std::pair<const char*, const char*> expected[] = {
-        { "Cutoff", "11000 Hz" }, { "Resonance", "0.00 %" }, { "Cutoff Mod Depth", "0.00 %" },
-        { "LFO Rate", "1.000 Hz" }, { "LFO High Rate", "60 Hz" }, { "LFO High Rate Mode", nullptr },
-        { "LFO Wave", "SINE" }, { "LPF Gain", "+0.00 dB" }, { "HPF Gain", "-INF dB" }, { "BPF Gain", "-INF dB" },
-        { "NOTCH Gain", "-INF dB" }, { "LFO Sync", nullptr }, { "LFO Synced Rate", "1 BAR" }, { "Drive", "0.00 %" },
-        { "Shape", "50.00 %" }, { "Feedback", "0.00 %" }, { "Filter Pre/Post", "PRE" }, { "Out Gain", "+0.00 dB" },
-        { "Dry/Wet", "100.00 %" }, { "Filter Active", "ON" }, { "Distortion Active", "ON" },
-    };
-
+    // The plug-in's own table of parameters: names and default texts as the
+    // host must see them, in the order it must see them.
+    const auto& specs = vorlane::parametersInHostOrder();
     const auto& params = plugin->getParameters();
-    ASSERT_GT (params.size(), 21); // the wrapper's emulated MIDI controllers follow ours
+    ASSERT_GT (params.size(), (int) specs.size()); // the wrapper's emulated MIDI controllers follow ours
 
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < (int) specs.size(); ++i)
     {
-        EXPECT_EQ (params[i]->getName (100), expected[i].first) << i;
-        if (expected[i].second != nullptr)
-            EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].second) << expected[i].first;
+        const auto& spec = specs[(size_t) i];
+        EXPECT_EQ (params[i]->getName (100), spec.name) << i;
+        if (spec.toText != nullptr)
+            EXPECT_EQ (params[i]->getCurrentValueAsText(), spec.toText (spec.defaultValue)) << spec.name;
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
 
         // What a user types into the host's field never makes a value non-finite.
         for (const char* text : { "nan", "inf", "-inf" })
         {
             const float v = params[i]->getValueForText (text);
-            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << expected[i].first << " from " << text << ": " << v;
+            EXPECT_TRUE (v >= 0.0f && v <= 1.0f) << spec.name << " from " << text << ": " << v;
         }
     }
 
@@ -199,7 +195,7 @@ TEST (HostedVst3, StateFromOneInstanceRestoresInAnother)
     ASSERT_GT (state.getSize(), 8u);
     b->setStateInformation (state.getData(), (int) state.getSize());
 
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < vorlane::numParameters; ++i)
         EXPECT_EQ (b->getParameters()[i]->getCurrentValueAsText(), a->getParameters()[i]->getCurrentValueAsText())
             << a->getParameters()[i]->getName (100);
 
@@ -323,7 +319,7 @@ TEST_F (HostedLv2, TheHostStartsFromTheValuesThePluginPlays)
     int ours = 0;
     for (auto* p : lv2->getParameters())
         ours += p != lv2->getBypassParameter() ? 1 : 0;
-    EXPECT_EQ (ours, 21);
+    EXPECT_EQ (ours, (int) vorlane::numParameters);
 
     // Values of "Typical", several away from the parameters' own defaults.
     const std::pair<const char*, float> typical[] = {

@@ -6,6 +6,8 @@
 #include "StateTestSupport.h"
 
 #include "DocumentReaders.h"
+#include "editor/EditorSize.h"
+#include "StateFormat.h"
 
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/XmlGate.h"
@@ -207,12 +209,12 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
 {
     // JUCE's own writer would parse such a value as XML when saving.
     writeRaw (preferencesFile(), "<PROPERTIES><VALUE name=\"note\" val=\"&lt;?x?&gt;y\"/>"
-                                 "<VALUE name=\"Animations_Enabled\" val=\"0\"/></PROPERTIES>");
+                                 + std::string ("<VALUE name=\"") + vorlane::stateFormat::animationsProperty + "\" val=\"0\"/></PROPERTIES>");
     {
         VorlaneAudioProcessor p;
         EXPECT_FALSE (p.areAnimationsEnabled());
         EXPECT_EQ (p.getPreferences()->getValue ("note"), "<?x?>y");
-        p.getPreferences()->setValue ("editor_width", 900);
+        p.getPreferences()->setValue (vorlane::editorSize::widthKey, 900);
         EXPECT_TRUE (p.getPreferences()->save());
     }
 
@@ -222,7 +224,7 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
     EXPECT_EQ (xml->getChildByAttribute ("name", "note")->getStringAttribute ("val"), "<?x?>y");
     VorlaneAudioProcessor next;
     EXPECT_EQ (next.getPreferences()->getValue ("note"), "<?x?>y");
-    EXPECT_EQ (next.getPreferences()->getIntValue ("editor_width"), 900);
+    EXPECT_EQ (next.getPreferences()->getIntValue (vorlane::editorSize::widthKey), 900);
 }
 
 TEST_F (HostileDocuments, LargeProgramFilesAreNotReadOnTheAudioThread)

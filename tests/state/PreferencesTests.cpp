@@ -1,6 +1,7 @@
 #include "StateTestSupport.h"
 
 #include "Preferences.h"
+#include "StateFormat.h"
 
 namespace
 {
@@ -25,10 +26,10 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
 {
     {
         VorlaneAudioProcessor p;
-        p.getPreferences()->setValue ("Animations_Enabled", false);
+        p.getPreferences()->setValue (vorlane::stateFormat::animationsProperty, false);
 
         // Not before three seconds; soon after (generous, for a busy machine).
-        const auto written = [] { return preferencesFile().loadFileAsString().contains ("Animations_Enabled"); };
+        const auto written = [] { return preferencesFile().loadFileAsString().contains (vorlane::stateFormat::animationsProperty); };
         auto* mm = juce::MessageManager::getInstance();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         mm->runDispatchLoopUntil (2000);
@@ -40,8 +41,8 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
         EXPECT_TRUE (written());
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2900.0);
 
-        p.getPreferences()->setValue ("editor_width", 1050);
-        p.getPreferences()->setValue ("editor_height", 600);
+        p.getPreferences()->setValue (vorlane::editorSize::widthKey, 1050);
+        p.getPreferences()->setValue (vorlane::editorSize::heightKey, 600);
     }
 
     auto xml = juce::parseXML (preferencesFile());
@@ -65,15 +66,15 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
 
     const auto file = [] (const char* width, const char* height, const char* animations)
     {
-        return juce::String ("<PROPERTIES><VALUE name=\"editor_width\" val=\"") + width
-             + "\"/><VALUE name=\"editor_height\" val=\"" + height
-             + "\"/><VALUE name=\"Animations_Enabled\" val=\"" + animations + "\"/></PROPERTIES>";
+        return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"" + width
+             + "\"/><VALUE name=\"" + vorlane::editorSize::heightKey + "\" val=\"" + height
+             + "\"/><VALUE name=\"" + vorlane::stateFormat::animationsProperty + "\" val=\"" + animations + "\"/></PROPERTIES>";
     };
 
     const Case cases[] = {
         { "not XML", "\x01\x02 garbage <<<", true, { 700, 400 } },
         { "foreign XML", "<html><body/></html>", true, { 700, 400 } },
-        { "truncated", "<PROPERTIES><VALUE name=\"editor_width\" val=\"9", true, { 700, 400 } },
+        { "truncated", juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"9", true, { 700, 400 } },
         { "sensible", file ("1050", "600", "0"), false, { 1050, 600 } },
         { "negative", file ("-700", "-400", "1"), true, { 700, 400 } },
         { "zero height", file ("700", "0", "1"), true, { 700, 400 } },
