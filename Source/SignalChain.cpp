@@ -47,12 +47,15 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     if (betweenStages.getNumChannels() != channelCount || betweenStages.getNumSamples() != maxBlockSize)
         betweenStages.setSize (channelCount, maxBlockSize);
 
-    // Processing is stopped: the distortion's chain starts clean, like the
-    // rest (nothing of what played before rings on in its oversampling
-    // filters after a host's reset), and a changed factor (a host that went
+    // Processing is stopped: the distortion's chain and the delays that keep
+    // the dry and bypassed signals in time start clean, like the rest (nothing
+    // of what played before comes out after a host's reset), and a changed factor (a host that went
     // offline to render) takes over at once.
     const int factor = getEffectiveQuality();
     distortion.prepare (factor);
+    for (auto* delays : { &dryDelays, &bypassDelays, &latencyPads })
+        for (auto& delay : *delays)
+            delay.reset();
     qualityFade.jump (factor);
     padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
 

@@ -352,6 +352,36 @@ TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
     }
 }
 
+TEST (Pipeline, PreparationLeavesNothingOfWhatPlayedBefore)
+{
+    // After a host's reset, silence in gives silence out at once: the delays
+    // that align the dry and bypassed signals (and the pad of a lower factor
+    // to the reported latency) hold nothing of the audio before.
+    const double rate = 48000.0;
+    const int block = 256;
+    for (const auto [playback, render] : { std::pair { 16, 0 }, std::pair { 2, 16 } })
+    {
+        Prepared p (rate, block);
+        p.processor.setPlaybackQuality (playback);
+        p.processor.setRenderQuality (render);
+        p.processor.prepareToPlay (rate, block);
+        p.processor.setSkipsSilence (false);
+        setPlain (p.processor, "dry_wet", 50.0f);
+
+        for (int k = 0; k < 4; ++k)
+        {
+            auto b = sineBlock (block, 300.0, rate, 0.5f, k * block);
+            p.process (b);
+        }
+
+        p.processor.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> silence (2, block);
+        silence.clear();
+        p.process (silence);
+        EXPECT_EQ (silence.getMagnitude (0, block), 0.0f) << "playback " << playback << "x, render " << render;
+    }
+}
+
 TEST (Pipeline, RenderQualityAppliesWhileTheHostRendersOffline)
 {
     // The latency is that of the slower setting in both modes, so a host
