@@ -67,6 +67,12 @@ Kernel activeKernel() noexcept
     return kernel;
 }
 
+ChainKernel activeChainKernel() noexcept
+{
+    static const ChainKernel kernel = activePath() == Path::avx2 ? detail::chainAvx2 : nullptr;
+    return kernel;
+}
+
 const char* nameOf (Path path) noexcept
 {
     return path == Path::avx2 ? "avx2" : "sse2";
