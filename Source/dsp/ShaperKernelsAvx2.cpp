@@ -61,13 +61,19 @@ namespace
         path B's left and right, each lane the arithmetic of its own path. */
     [[gnu::always_inline]] inline __m256d runSections (const HalfBandLanes& f, __m256d x) noexcept
     {
+        // The pointers in locals: the vector stores may alias anything, and
+        // would otherwise have them read again after each one.
+        const double* const coefficients = f.coefficients;
+        double* const x1s = f.x1;
+        double* const y1s = f.y1;
+
        #pragma GCC unroll 4
         for (int i = 0; i < 4; ++i)
         {
-            const __m256d x1 = _mm256_loadu_pd (f.x1 + 4 * i), y1 = _mm256_loadu_pd (f.y1 + 4 * i);
-            const __m256d y = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x, y1), _mm256_loadu_pd (f.coefficients + 4 * i)), x1);
-            _mm256_storeu_pd (f.x1 + 4 * i, x);
-            _mm256_storeu_pd (f.y1 + 4 * i, y);
+            const __m256d x1 = _mm256_loadu_pd (x1s + 4 * i), y1 = _mm256_loadu_pd (y1s + 4 * i);
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x, y1), _mm256_loadu_pd (coefficients + 4 * i)), x1);
+            _mm256_storeu_pd (x1s + 4 * i, x);
+            _mm256_storeu_pd (y1s + 4 * i, y);
             x = y;
         }
         return x;
