@@ -66,10 +66,21 @@ using ChainKernel = __m128d (*) (__m128d in, float gain, float shape, const Half
     (the caller then takes the filters' own code and the active kernel). */
 ChainKernel activeChainKernel() noexcept;
 
+/** tanh of the two float lanes (low half of the register), computed in
+    double precision and rounded to float: xsimd's floats, found sooner where
+    ShaperMath.h's shortcut gives them (the filter's band path). */
+using TanhKernel = __m128 (*) (__m128 x) noexcept;
+
+/** The one of the active path: the AVX2 one takes fewer instructions for the
+    same arithmetic (three-operand forms, blends). */
+TanhKernel activeTanhKernel() noexcept;
+
 namespace detail
 {
     /** The AVX2 implementation (its own translation unit, built for AVX2). */
     void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
+    __m128 tanhSse2 (__m128 x) noexcept;
+    __m128 tanhAvx2 (__m128 x) noexcept;
     __m128d chainAvx2 (__m128d in, float gain, float shape, const HalfBandLanes& up, const HalfBandLanes& down) noexcept;
 }
 

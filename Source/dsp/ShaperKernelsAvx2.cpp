@@ -55,6 +55,12 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
     _mm256_zeroupper();
 }
 
+__m128 tanhAvx2 (__m128 x) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    return math::roundedTanh (xs::batch<double, xs::sse2> (_mm_cvtps_pd (x)));
+}
+
 namespace
 {
     /** The sections of one filter on four lanes: path A's left and right,
