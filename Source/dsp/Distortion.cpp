@@ -219,7 +219,10 @@ Distortion::Run::Run (Distortion& d, const float* driveRamp, const float* shapeR
       open (feedbackAmount == 0.0f),
       factor (f),
       memory (d.feedbackMemory),
-      shapeRun (shaper::activeKernel())
+      shapeRun (shaper::activeKernel()),
+      chainRun (d.chains[oversampling::indexOf (2)].outerUp.lanes().sections == 4 ? shaper::activeChainKernel() : nullptr),
+      up (chain.outerUp.lanes()),
+      down (chain.outerDown.lanes())
 {
 }
 
@@ -227,7 +230,10 @@ simd::Float2 Distortion::Run::next (simd::Float2 x, int i) noexcept
 {
     // Without feedback the input gains +0, as in processOpenLoop.
     const auto in = (open ? simd::Float2::zero() : feedback * memory) + x;
-    memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
+    if (factor == 2 && chainRun != nullptr)
+        memory = simd::toFloat ({ chainRun (simd::toDouble (in).v, driveGain (drive[i]), shape[i], up, down) });
+    else
+        memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
     return memory;
 }
 

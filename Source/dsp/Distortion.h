@@ -105,6 +105,8 @@ public:
         const int factor;
         simd::Float2 memory;
         const shaper::Kernel shapeRun;
+        const shaper::ChainKernel chainRun; // the 2x chain in one call, where the CPU has AVX2
+        const shaper::HalfBandLanes up, down;
     };
 
 private:

@@ -71,6 +71,39 @@ void Lfo::process (float* out, int n, const LfoSettings& s, double inverseSample
     const auto& t = wavetables[(size_t) wave];
     const bool readsRandomIndex = (wave == random || wave == smoothRandom);
 
+    // A single-precision phase in [0, 1) stays there and steps in float
+    // arithmetic with the same results (see advance()); then x needs no
+    // clamp and its floor is its integer part.
+    const auto step = static_cast<float> (phaseStep);
+    const auto start = static_cast<float> (phase);
+    if (singlePrecisionPhase && ! readsRandomIndex && step >= 0.0f && step < 1.0f && start >= 0.0f && start < 1.0f
+        && static_cast<double> (start) == phase && n > 0)
+    {
+        auto p = start;
+        double last = lastPhase;
+        int index = randomIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = 1024.0f * p;
+            const auto j = static_cast<int> (x);
+            const float a = t[(size_t) j];
+            const float b = t[(size_t) ((j + 1) & (tableSize - 1))];
+            out[i] = (((b - a) * (x - static_cast<float> (j)) + a) + 1.0f) * 0.5f;
+
+            if (last > static_cast<double> (p) && ++index >= tableSize)
+                index = 0;
+            last = p;
+            const float q = p + step;
+            p = q >= 1.0f ? q - 1.0f : q;
+        }
+
+        phase = p;
+        lastPhase = last;
+        randomIndex = index;
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const double p = nextPhase();

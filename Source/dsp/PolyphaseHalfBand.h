@@ -2,37 +2,11 @@
 
 #include <cstddef>
 
+#include "ShaperKernels.h"
 #include "StereoSimd.h"
 
 namespace vorlane
 {
-
-/** First-order allpass section of one polyphase branch, both channels at
-    once: y = (x - y[-1]) * a + x[-1]. At twice the rate it is a section in
-    z^2, whose even and odd samples never meet; each branch here runs one of
-    those two phases at the base rate. */
-struct AllpassSection
-{
-    simd::Double2 a = simd::Double2::zero();
-    simd::Double2 x1 = simd::Double2::zero(), y1 = simd::Double2::zero();
-
-    simd::Double2 process (simd::Double2 x) noexcept
-    {
-        const auto y = (x - y1) * a + x1;
-        x1 = x;
-        y1 = y;
-        return y;
-    }
-
-    int finiteLanes() const noexcept { return simd::finiteLanes (x1) & simd::finiteLanes (y1); }
-    bool isClear() const noexcept { return simd::bothPositiveZero (x1) && simd::bothPositiveZero (y1); }
-
-    void reset (int lanes) noexcept
-    {
-        x1 = simd::clearLanes (x1, lanes);
-        y1 = simd::clearLanes (y1, lanes);
-    }
-};
 
 /** Polyphase IIR half-band filter for a factor-two rate change, the two-path
     allpass form 0.5 * (A(z^2) + z^-1 * B(z^2)), evaluated at the lower rate
@@ -60,9 +34,9 @@ public:
         : gain (simd::Double2::broadcast (upGain))
     {
         for (size_t i = 0; i < numA; ++i)
-            pathA[i].a = simd::Double2::broadcast (a[i]);
+            coefficient[i][0] = simd::Double2::broadcast (a[i]);
         for (size_t i = 0; i < numB; ++i)
-            pathB[i].a = simd::Double2::broadcast (b[i]);
+            coefficient[i][1] = simd::Double2::broadcast (b[i]);
     }
 
     /** Up-sampling by two (zero stuffing): the two high-rate samples that
@@ -72,13 +46,13 @@ public:
         if constexpr (addsZeroPhase)
         {
             const auto zero = simd::Double2::zero();
-            even = (run (pathA, x) + zero) * gain;
-            odd = (run (pathB, x) + zero) * gain;
+            even = (run<0, numA> (x) + zero) * gain;
+            odd = (run<1, numB> (x) + zero) * gain;
         }
         else
         {
-            even = run (pathA, x) * gain;
-            odd = run (pathB, x) * gain;
+            even = run<0, numA> (x) * gain;
+            odd = run<1, numB> (x) * gain;
         }
     }
 
@@ -86,8 +60,8 @@ public:
         (even) output out. */
     simd::Double2 decimate (simd::Double2 even, simd::Double2 odd) noexcept
     {
-        const auto y = (run (pathA, even) + previousB) * simd::Double2::broadcast (0.5);
-        previousB = run (pathB, odd);
+        const auto y = (run<0, numA> (even) + previousB) * simd::Double2::broadcast (0.5);
+        previousB = run<1, numB> (odd);
         return y;
     }
 
@@ -96,37 +70,67 @@ public:
     int finiteLanes() const noexcept
     {
         int lanes = simd::finiteLanes (previousB);
-        for (const auto& s : pathA) lanes &= s.finiteLanes();
-        for (const auto& s : pathB) lanes &= s.finiteLanes();
+        for (size_t i = 0; i < numSections; ++i)
+            for (size_t p = 0; p < 2; ++p)
+                lanes &= simd::finiteLanes (x1[i][p]) & simd::finiteLanes (y1[i][p]);
         return lanes;
     }
 
     /** True when every state of both channels is +0: silence in, silence out. */
     bool isClear() const noexcept
     {
-        for (const auto& s : pathA) if (! s.isClear()) return false;
-        for (const auto& s : pathB) if (! s.isClear()) return false;
+        for (size_t i = 0; i < numSections; ++i)
+            for (size_t p = 0; p < 2; ++p)
+                if (! simd::bothPositiveZero (x1[i][p]) || ! simd::bothPositiveZero (y1[i][p]))
+                    return false;
         return simd::bothPositiveZero (previousB);
     }
 
     /** Clears the states of the channels named by the lane bits. */
     void reset (int lanes = simd::bothLanes) noexcept
     {
-        for (auto& s : pathA) s.reset (lanes);
-        for (auto& s : pathB) s.reset (lanes);
+        for (size_t i = 0; i < numSections; ++i)
+            for (size_t p = 0; p < 2; ++p)
+            {
+                x1[i][p] = simd::clearLanes (x1[i][p], lanes);
+                y1[i][p] = simd::clearLanes (y1[i][p], lanes);
+            }
         previousB = simd::clearLanes (previousB, lanes);
     }
 
-private:
-    template <size_t n>
-    static simd::Double2 run (AllpassSection (&path)[n], simd::Double2 x) noexcept
+    /** The filter as a kernel with four lanes reads it (ShaperKernels.h). */
+    shaper::HalfBandLanes lanes() noexcept
     {
-        for (auto& s : path)
-            x = s.process (x);
+        static_assert (sizeof (simd::Double2) == 2 * sizeof (double), "two doubles per path and section");
+        const auto doubles = [] (simd::Double2& x) { return reinterpret_cast<double*> (&x); };
+        return { doubles (coefficient[0][0]), doubles (x1[0][0]), doubles (y1[0][0]), doubles (gain), doubles (previousB),
+                 int (numSections) };
+    }
+
+private:
+    static constexpr size_t numSections = numA > numB ? numA : numB;
+
+    /** The first-order allpass sections of path p (0 for A, 1 for B), in
+        series: y = (x - y[-1]) * a + x[-1]. At twice the rate each is a
+        section in z^2, whose even and odd samples never meet; each path here
+        runs one of those two phases at the base rate. */
+    template <size_t p, size_t n>
+    simd::Double2 run (simd::Double2 x) noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto y = (x - y1[i][p]) * coefficient[i][p] + x1[i][p];
+            x1[i][p] = x;
+            y1[i][p] = y;
+            x = y;
+        }
         return x;
     }
 
-    AllpassSection pathA[numA], pathB[numB];
+    // Section i of path A in [i][0], of path B in [i][1]: side by side, the
+    // four lanes (A left, A right, B left, B right) one AVX register takes.
+    // A path with fewer sections leaves its last ones at zero, unused.
+    simd::Double2 coefficient[numSections][2] {}, x1[numSections][2] {}, y1[numSections][2] {};
     simd::Double2 gain;
     simd::Double2 previousB = simd::Double2::zero();
 };

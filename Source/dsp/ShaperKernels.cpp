@@ -67,6 +67,23 @@ Kernel activeKernel() noexcept
     return kernel;
 }
 
+TanhKernel activeTanhKernel() noexcept
+{
+    static const TanhKernel kernel = activePath() == Path::avx2 ? detail::tanhAvx2 : detail::tanhSse2;
+    return kernel;
+}
+
+__m128 detail::tanhSse2 (__m128 x) noexcept
+{
+    return math::roundedTanh (simd::detail::Batch (_mm_cvtps_pd (x)));
+}
+
+ChainKernel activeChainKernel() noexcept
+{
+    static const ChainKernel kernel = activePath() == Path::avx2 ? detail::chainAvx2 : nullptr;
+    return kernel;
+}
+
 const char* nameOf (Path path) noexcept
 {
     return path == Path::avx2 ? "avx2" : "sse2";

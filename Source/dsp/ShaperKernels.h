@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 namespace vorlane::shaper
 {
 
@@ -39,10 +41,47 @@ Kernel activeKernel() noexcept;
 /** Name of a path as VORLANE_SIMD spells it. */
 const char* nameOf (Path path) noexcept;
 
+/** A half-band filter's arrays (PolyphaseHalfBand.h) as a kernel reads them:
+    for each section, path A's left and right, then path B's, as doubles. */
+struct HalfBandLanes
+{
+    const double* coefficients;
+    double* x1;
+    double* y1;
+    const double* upGain;  // two lanes
+    double* previousB;     // two lanes (the down-sampler's)
+    int sections;
+};
+
+/*  One base-rate stereo sample (as doubles) through the 2x chain: the
+    up-sampler, the curve above on the two high-rate samples with one gain and
+    shape, and the down-sampler; the down-sampler's output, not yet rounded to
+    float. It gives the bits of the two filters' interpolate() and decimate()
+    around the kernel. The AVX2 one runs paths A and B of each filter side by
+    side in one register; it takes filters of four sections per path. */
+using ChainKernel = __m128d (*) (__m128d in, float gain, float shape, const HalfBandLanes& up,
+                                 const HalfBandLanes& down) noexcept;
+
+/** The AVX2 2x chain where this process uses the AVX2 path, else nullptr
+    (the caller then takes the filters' own code and the active kernel). */
+ChainKernel activeChainKernel() noexcept;
+
+/** tanh of the two float lanes (low half of the register), computed in
+    double precision and rounded to float: xsimd's floats, found sooner where
+    ShaperMath.h's shortcut gives them (the filter's band path). */
+using TanhKernel = __m128 (*) (__m128 x) noexcept;
+
+/** The one of the active path: the AVX2 one takes fewer instructions for the
+    same arithmetic (three-operand forms, blends). */
+TanhKernel activeTanhKernel() noexcept;
+
 namespace detail
 {
     /** The AVX2 implementation (its own translation unit, built for AVX2). */
     void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
+    __m128 tanhSse2 (__m128 x) noexcept;
+    __m128 tanhAvx2 (__m128 x) noexcept;
+    __m128d chainAvx2 (__m128d in, float gain, float shape, const HalfBandLanes& up, const HalfBandLanes& down) noexcept;
 }
 
 } // namespace vorlane::shaper

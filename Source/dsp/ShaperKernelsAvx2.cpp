@@ -55,4 +55,62 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
     _mm256_zeroupper();
 }
 
+__m128 tanhAvx2 (__m128 x) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    return math::roundedTanh (xs::batch<double, xs::sse2> (_mm_cvtps_pd (x)));
+}
+
+namespace
+{
+    /** The sections of one filter on four lanes: path A's left and right,
+        path B's left and right, each lane the arithmetic of its own path. */
+    [[gnu::always_inline]] inline __m256d runSections (const HalfBandLanes& f, __m256d x) noexcept
+    {
+        // The pointers in locals: the vector stores may alias anything, and
+        // would otherwise have them read again after each one.
+        const double* const coefficients = f.coefficients;
+        double* const x1s = f.x1;
+        double* const y1s = f.y1;
+
+       #pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m256d x1 = _mm256_loadu_pd (x1s + 4 * i), y1 = _mm256_loadu_pd (y1s + 4 * i);
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x, y1), _mm256_loadu_pd (coefficients + 4 * i)), x1);
+            _mm256_storeu_pd (x1s + 4 * i, x);
+            _mm256_storeu_pd (y1s + 4 * i, y);
+            x = y;
+        }
+        return x;
+    }
+}
+
+__m128d chainAvx2 (__m128d in, float gain, float shape, const HalfBandLanes& up, const HalfBandLanes& down) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    using Wide = xs::batch<double, xs::avx2>;
+
+    // Up: both paths take the input; (A + 0, B + 0) times the gain, as the
+    // 2x filter adds its zero phase.
+    const __m256d both = _mm256_insertf128_pd (_mm256_castpd128_pd256 (in), in, 1);
+    const __m128d upGain = _mm_loadu_pd (up.upGain);
+    __m256d x = _mm256_mul_pd (_mm256_add_pd (runSections (up, both), _mm256_setzero_pd()),
+                               _mm256_insertf128_pd (_mm256_castpd128_pd256 (upGain), upGain, 1));
+
+    // The curve on the high-rate pair (even, odd), as shapeAvx2 does.
+    const __m128 g = _mm_set1_ps (gain), blend = _mm_set1_ps (shape);
+    const Wide q = _mm256_cvtps_pd (_mm_mul_ps (_mm256_cvtpd_ps (x), g));
+    const auto [t, s] = math::roundedTanhAndSin (q);
+    x = _mm256_cvtps_pd (_mm_add_ps (_mm_mul_ps (_mm_sub_ps (s, t), blend), t));
+
+    // Down: path A on the even sample, path B on the odd one; the output is
+    // (A + the previous B) / 2.
+    x = runSections (down, x);
+    const __m128d y = _mm_mul_pd (_mm_add_pd (_mm256_castpd256_pd128 (x), _mm_loadu_pd (down.previousB)), _mm_set1_pd (0.5));
+    _mm_storeu_pd (down.previousB, _mm256_extractf128_pd (x, 1));
+    _mm256_zeroupper();
+    return y;
+}
+
 } // namespace vorlane::shaper::detail

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <xsimd/xsimd.hpp>
 
+#include "ShaperKernels.h"
 #include "ShaperMath.h"
 
 namespace vorlane::simd
@@ -134,7 +135,9 @@ inline Double2 tan (Double2 x) noexcept  { return { xsimd::tan (detail::Batch (x
     the same float (ShaperMath.h). */
 inline Float2 tanhViaDouble (Float2 x) noexcept
 {
-    return { shaper::math::roundedTanh (detail::Batch (toDouble (x).v)) };
+    // The active path's kernel, looked up on the first call (ShaperKernels.h).
+    static const shaper::TanhKernel kernel = shaper::activeTanhKernel();
+    return { kernel (x.v) };
 }
 
 } // namespace vorlane::simd
