@@ -7,13 +7,6 @@ namespace vorlane
 
 namespace
 {
-    /** Drive 0..1 (clamped) to the gain 1..20. */
-    inline float driveGain (float d) noexcept
-    {
-        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-        return 1.0f + (20.0f - 1.0f) * d;
-    }
-
     /** A run of base-rate samples through a chain of 2^stages times the rate:
         up through the stages, the shaper (ShaperKernels.h: the tanh /
         sine-fold blend) on every high-rate sample, down again. Each step takes
@@ -226,15 +219,9 @@ Distortion::Run::Run (Distortion& d, const float* driveRamp, const float* shapeR
 {
 }
 
-simd::Float2 Distortion::Run::next (simd::Float2 x, int i) noexcept
+simd::Float2 Distortion::Run::throughChain (simd::Float2 in, int i) noexcept
 {
-    // Without feedback the input gains +0, as in processOpenLoop.
-    const auto in = (open ? simd::Float2::zero() : feedback * memory) + x;
-    if (factor == 2 && chainRun != nullptr)
-        memory = simd::toFloat ({ chainRun (simd::toDouble (in).v, driveGain (drive[i]), shape[i], up, down) });
-    else
-        memory = runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
-    return memory;
+    return runChainOnce (factor, chain, shapeRun, in, driveGain (drive[i]), shape + i);
 }
 
 void Distortion::Run::finish() noexcept

@@ -80,6 +80,13 @@ public:
         void reset (int lanes) noexcept;
     };
 
+    /** Drive 0..1 (clamped) to the gain 1..20. */
+    static float driveGain (float d) noexcept
+    {
+        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
+        return 1.0f + (20.0f - 1.0f) * d;
+    }
+
     /** One block taken a sample at a time, so that another stage can run in
         the same loop (SerialStages.h), with the chain of one factor (no factor
         change running): next() takes sample i (in order, from 0) through the
@@ -91,10 +98,22 @@ public:
     public:
         Run (Distortion& distortion, const float* drive, const float* shape, float feedback, int factor) noexcept;
 
-        simd::Float2 next (simd::Float2 x, int i) noexcept;
+        simd::Float2 next (simd::Float2 x, int i) noexcept
+        {
+            // Without feedback the input gains +0, as in processOpenLoop.
+            const auto in = (open ? simd::Float2::zero() : feedback * memory) + x;
+            if (factor == 2 && chainRun != nullptr)
+                memory = simd::toFloat ({ chainRun (simd::toDouble (in).v, driveGain (drive[i]), shape[i], up, down) });
+            else
+                memory = throughChain (in, i);
+            return memory;
+        }
+
         void finish() noexcept;
 
     private:
+        simd::Float2 throughChain (simd::Float2 in, int i) noexcept;
+
         friend class Distortion;
         Distortion& distortion;
         Chain& chain;

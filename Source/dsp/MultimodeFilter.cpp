@@ -58,7 +58,8 @@ MultimodeFilter::Run::Run (MultimodeFilter& f, int numSamples, const FilterInput
       saturationIn (simd::Float2::broadcast (f.saturation.inputGain)),
       saturationOut (simd::Float2::broadcast (f.saturation.outputGain)),
       s1 (simd::Float2::load (&f.states[0].s1, &f.states[1].s1, 0)),
-      s2 (simd::Float2::load (&f.states[0].s2, &f.states[1].s2, 0))
+      s2 (simd::Float2::load (&f.states[0].s2, &f.states[1].s2, 0)),
+      quad (shaper::activeCoefficientKernel())
 {
     float* fcBuffer = in.modulation;
 
@@ -71,7 +72,12 @@ MultimodeFilter::Run::Run (MultimodeFilter& f, int numSamples, const FilterInput
         fcBuffer[i] = fc < filter.cutoffLimit ? fc : filter.cutoffLimit;
     }
 
-    if (n > 0)
+    if (n <= 0)
+        return;
+
+    if (quad != nullptr)
+        quad (fcBuffer, n < 4 ? n : 4, twoR, in.inverseSampleRate, &coefficients[0].g);
+    else
         computePair (fcBuffer, n < 2 ? 1 : 2, twoR, in.inverseSampleRate, coefficients);
 }
 

@@ -32,6 +32,7 @@ struct SvfCoefficients
 {
     float g, h, k;
 };
+static_assert (sizeof (SvfCoefficients) == 3 * sizeof (float), "the AVX2 kernel writes them as float triples");
 
 /** Resonant trapezoidal state-variable filter with four summed outputs and a
     saturating band-pass path. One instance serves both channels, which run
@@ -85,14 +86,20 @@ public:
         {
             using simd::Float2;
 
-            // The coefficients are computed two samples ahead, a pair at a
-            // time, so that work spreads over the block beside the recursion,
+            // The coefficients are computed ahead, a pair at a time (four with
+            // AVX2), so that work spreads over the block beside the recursion,
             // which waits for its own results most of the time.
-            if ((i & 1) == 0 && i + 2 < n)
+            if (quad != nullptr)
+            {
+                if ((i & 3) == 0 && i + 4 < n)
+                    quad (in.modulation + i + 4, n - i - 4 < 4 ? n - i - 4 : 4, twoR, in.inverseSampleRate,
+                          &coefficients[(i + 4) & 7].g);
+            }
+            else if ((i & 1) == 0 && i + 2 < n)
                 computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate,
-                             coefficients + ((i + 2) & 3));
+                             coefficients + ((i + 2) & 7));
 
-            const auto& co = coefficients[i & 3];
+            const auto& co = coefficients[i & 7];
             const auto g = Float2::broadcast (co.g);
 
             const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
@@ -120,7 +127,8 @@ public:
         const simd::Float2 saturationIn, saturationOut;
         const simd::Double2 half = simd::Double2::broadcast (0.5);
         simd::Float2 s1, s2;
-        SvfCoefficients coefficients[4]; // samples i & 3: this pair and the next
+        const shaper::CoefficientKernel quad;
+        SvfCoefficients coefficients[8]; // samples i & 7: those under way and the next ones
     };
 
     /** True when both channels' integrators are +0 (silence stays silence). */

@@ -67,6 +67,12 @@ Kernel activeKernel() noexcept
     return kernel;
 }
 
+CoefficientKernel activeCoefficientKernel() noexcept
+{
+    static const CoefficientKernel kernel = activePath() == Path::avx2 ? detail::coefficientsAvx2 : nullptr;
+    return kernel;
+}
+
 TanhKernel activeTanhKernel() noexcept
 {
     static const TanhKernel kernel = activePath() == Path::avx2 ? detail::tanhAvx2 : detail::tanhSse2;

@@ -75,12 +75,24 @@ using TanhKernel = __m128 (*) (__m128 x) noexcept;
     same arithmetic (three-operand forms, blends). */
 TanhKernel activeTanhKernel() noexcept;
 
+/** The filter's coefficients (g, h, k as floats, one triple per sample) for
+    four cutoffs at once, the bits of MultimodeFilter::computePair. It reads
+    count (1 to 4) cutoffs and always writes four triples, the last cutoff's
+    repeated. */
+using CoefficientKernel = void (*) (const float* cutoff, int count, double twoR, double inverseSampleRate,
+                                   float* out) noexcept;
+
+/** The AVX2 one where this process uses the AVX2 path, else nullptr (the
+    caller then computes pairs). */
+CoefficientKernel activeCoefficientKernel() noexcept;
+
 namespace detail
 {
     /** The AVX2 implementation (its own translation unit, built for AVX2). */
     void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
     __m128 tanhSse2 (__m128 x) noexcept;
     __m128 tanhAvx2 (__m128 x) noexcept;
+    void coefficientsAvx2 (const float* cutoff, int count, double twoR, double inverseSampleRate, float* out) noexcept;
     __m128d chainAvx2 (__m128d in, float gain, float shape, const HalfBandLanes& up, const HalfBandLanes& down) noexcept;
 }
 

@@ -61,6 +61,41 @@ __m128 tanhAvx2 (__m128 x) noexcept
     return math::roundedTanh (xs::batch<double, xs::sse2> (_mm_cvtps_pd (x)));
 }
 
+void coefficientsAvx2 (const float* cutoff, int count, double twoR, double inverseSampleRate, float* out) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    using Wide = xs::batch<double, xs::avx2>;
+    constexpr double twoPi = 2.0 * 3.14159265358979323846;
+
+    // The arithmetic of MultimodeFilter::computePair, step for step, on four
+    // lanes; missing samples repeat the last one.
+    float fc[4];
+    if (count < 4)
+        for (int j = 0; j < 4; ++j)
+            fc[j] = cutoff[j < count ? j : count - 1];
+
+    const double T = static_cast<double> (static_cast<float> (inverseSampleRate));
+    const __m256d halfT = _mm256_set1_pd (T / 2.0);
+    const __m256d one = _mm256_set1_pd (1.0), r = _mm256_set1_pd (twoR);
+    const __m256d w = _mm256_mul_pd (_mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (count < 4 ? fc : cutoff)), _mm256_set1_pd (twoPi)), halfT);
+    const __m256d g = _mm256_mul_pd (_mm256_mul_pd (xs::tan (Wide (w)), _mm256_set1_pd (2.0 / T)), halfT);
+    const __m256d d = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (r, g), one), _mm256_mul_pd (g, g));
+
+    alignas (16) float gs[4], hs[4], ks[4];
+    _mm_store_ps (gs, _mm256_cvtpd_ps (g));
+    _mm_store_ps (hs, _mm256_cvtpd_ps (_mm256_div_pd (one, d)));
+    _mm_store_ps (ks, _mm256_cvtpd_ps (_mm256_add_pd (r, g)));
+    _mm256_zeroupper();
+
+   #pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+    {
+        out[3 * j] = gs[j];
+        out[3 * j + 1] = hs[j];
+        out[3 * j + 2] = ks[j];
+    }
+}
+
 namespace
 {
     /** The sections of one filter on four lanes: path A's left and right,

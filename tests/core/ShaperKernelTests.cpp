@@ -2,6 +2,7 @@
 // of xsimd's tanh and sine rounded to float: the AVX2 kernel and the SSE2
 // baseline against a plain evaluation with the library, on inputs from silence
 // to absurd levels; the shortcut to the library's floats over the floats.
+#include "dsp/MultimodeFilter.h"
 #include "dsp/ShaperKernels.h"
 #include "dsp/StereoSimd.h"
 
@@ -109,6 +110,40 @@ TEST (ShaperKernels, EveryPathGivesTheLibraryBits)
             EXPECT_EQ (differing, 0u);
         }
     }
+}
+
+TEST (ShaperKernels, TheFourWideFilterCoefficientsAreThoseOfPairs)
+{
+    if (vorlane::shaper::kernelFor (Path::avx2) == nullptr)
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    using vorlane::MultimodeFilter;
+    using vorlane::SvfCoefficients;
+
+    // Cutoffs from 0 over the audio range up to the limit at each rate, in
+    // runs of 1 to 4 as the ends of blocks leave them.
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const float resonance : { 0.0f, 0.5f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, resonance " << resonance);
+            const double twoR = 2.0 * (double) MultimodeFilter::dampingFor (resonance);
+            const float limit = (float) (MultimodeFilter::maxCutoffRatio * rate);
+            std::vector<float> cutoffs = { 0.0f, 1.0e-3f, 20.0f, limit, std::nextafter (limit, 0.0f) };
+            for (float fc = 10.0f; fc < limit; fc *= 1.0013f)
+                cutoffs.push_back (fc);
+
+            int differing = 0;
+            for (size_t i = 0; i + 4 <= cutoffs.size(); i += 3)
+                for (int count = 1; count <= 4; ++count)
+                {
+                    SvfCoefficients expected[4], actual[4];
+                    for (int j = 0; j < 4; ++j)
+                        MultimodeFilter::computePair (&cutoffs[i + (size_t) std::min (j, count - 1)], 1, twoR, 1.0 / rate, &expected[j]);
+                    vorlane::shaper::detail::coefficientsAvx2 (&cutoffs[i], count, twoR, 1.0 / rate, &actual[0].g);
+                    differing += std::memcmp (expected, actual, sizeof (expected)) != 0;
+                }
+            EXPECT_EQ (differing, 0);
+        }
 }
 
 TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
