@@ -151,7 +151,9 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     // Every float the shaper can see as q, in steps (every one with
     // VORLANE_EVERY_FLOAT=1, some minutes): where an approximation is taken,
     // it rounds to the float of xsimd's value; it is taken for nearly all q up
-    // to the largest argument, and never beyond it or for NaN.
+    // to the largest argument, and never beyond it or for NaN. The AVX2 build
+    // of the curve (fused multiply-adds in the approximations) gives xsimd's
+    // floats for every q.
     using Batch = vorlane::simd::detail::Batch;
     namespace math = vorlane::shaper::math;
     const bool everyFloat = std::getenv ("VORLANE_EVERY_FLOAT") != nullptr;
@@ -163,10 +165,12 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
         const char* name;
         Batch (*approximate) (Batch);
         Batch (*library) (Batch);
-        std::uint64_t taken = 0, inRange = 0, wrong = 0, takenOutOfRange = 0;
+        std::uint64_t taken = 0, inRange = 0, wrong = 0, takenOutOfRange = 0, wrongOnAvx2 = 0;
     };
     Function functions[] = { { "tanh", [] (Batch x) { return math::approximateTanh (x); }, [] (Batch x) { return xsimd::tanh (x); } },
                              { "sin", [] (Batch x) { return math::approximateSin (x); }, [] (Batch x) { return xsimd::sin (x); } } };
+
+    const bool hasAvx2 = vorlane::shaper::kernelFor (Path::avx2) != nullptr;
 
     // As the audio thread runs (denormals flushed) and as other code does.
     const unsigned int controlWord = _mm_getcsr();
@@ -183,8 +187,25 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
                 const Batch q ((double) f);
                 const bool inRange = std::fabs (f) <= math::largestArgument;
 
+                float avx2[2][4] {};
+                if (hasAvx2)
+                {
+                    const double lanes[4] = { (double) f, (double) f, (double) f, (double) f };
+                    vorlane::shaper::detail::tanhAndSinAvx2 (lanes, avx2[0], avx2[1]);
+                }
+
                 for (auto& fn : functions)
                 {
+                    if (hasAvx2)
+                    {
+                        const float library = (float) fn.library (q).get (0);
+                        const float wide = avx2[&fn - functions][0];
+                        const bool same = std::memcmp (&wide, &library, sizeof wide) == 0 || (std::isnan (wide) && std::isnan (library));
+                        if (! same && fn.wrongOnAvx2++ < 5)
+                            ADD_FAILURE() << fn.name << " on AVX2 (" << f << ", MXCSR " << mode << "): " << wide
+                                          << " where the library gives " << library;
+                    }
+
                     const Batch a = fn.approximate (q);
                     const float rounded = (float) a.get (0);
                     fn.inRange += inRange;
@@ -207,6 +228,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     {
         SCOPED_TRACE (fn.name);
         EXPECT_EQ (fn.wrong, 0u);
+        EXPECT_EQ (fn.wrongOnAvx2, 0u);
         EXPECT_EQ (fn.takenOutOfRange, 0u);
         EXPECT_GT ((double) fn.taken, 0.9999 * (double) fn.inRange);
         std::printf ("%s: the shortcut is taken for %llu of %llu floats in range\n", fn.name,
