@@ -5,6 +5,7 @@
 #include "dsp/MultimodeFilter.h"
 #include "dsp/ShaperKernels.h"
 #include "dsp/StereoSimd.h"
+#include "dsp/ShaperMath.h"
 
 #include <gtest/gtest.h>
 
