@@ -78,13 +78,29 @@ namespace detail
     }
 }
 
+/** Below this |q| in every lane, tanh takes the rational form that xsimd
+    itself uses there. */
+constexpr double rationalTanhLimit = 0.625;
+
 /** tanh(q) within `tolerance` of xsimd's for |q| <= largestArgument, q itself
-    below smallestArgument: (e^2x - 1) / (e^2x + 1) with x = |q|, the
-    exponential split as 2^k * e^r, |r| <= ln2 / 2. */
+    below smallestArgument. Where every lane lies below rationalTanhLimit (most
+    audio), q + q z P(z) / Q(z) with z = q^2: P and Q side by side, a much
+    shorter wait than the exponential's. Elsewhere (e^2x - 1) / (e^2x + 1) with
+    x = |q|, the exponential split as 2^k * e^r, |r| <= ln2 / 2. */
 template <class B>
 [[gnu::always_inline]] inline B approximateTanh (B q) noexcept
 {
     using namespace detail;
+    if (xsimd::all (xsimd::abs (q) < B (rationalTanhLimit)))
+    {
+        const B z = q * q;
+        const B p = mulAdd (mulAdd (B (-9.64399179425052238628e-1), z, B (-9.92877231001918586564e1)), z,
+                            B (-1.61468768441708447952e3));
+        const B d = mulAdd (mulAdd (z + B (1.12811678491632931402e2), z, B (2.23548839060100448583e3)), z,
+                            B (4.84406305325125486048e3));
+        return xsimd::select (xsimd::abs (q) < B (smallestArgument), q, mulAdd (z * p / d, q, q));
+    }
+
     const B x = xsimd::min (xsimd::abs (q), B (20.0)); // tanh is 1 in double from 19.1 on
     const B twoX = x + x;
     const B shifted = mulAdd (x, B (2.8853900817779268), B (roundingShift)); // 2 / ln 2
