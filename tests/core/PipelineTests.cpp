@@ -72,8 +72,13 @@ TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
     // move it (short of its target by the rounding) is filled in one go, and
     // must still give what adding the step sample by sample gives.
     struct Case { const char* name; float start, target; int length; };
+    // Runs of steps that stay between two powers of two are written at once:
+    // runs across them and through zero must still give these bits.
     const Case cases[] = { { "stuck short of the target", 1200.0f, 1200.0001f, 4800 }, { "moving", 0.0f, 1.0f, 300 },
-                           { "from minus zero", -0.0f, 0.0f, 4800 }, { "long blocks past the end", 0.2f, 0.9f, 50 } };
+                           { "from minus zero", -0.0f, 0.0f, 4800 }, { "long blocks past the end", 0.2f, 0.9f, 50 },
+                           { "down across powers of two", 11000.0f, 1200.0f, 4800 }, { "up to a power of two", 0.75f, 1.0f, 512 },
+                           { "down to a power of two", 1.0f, 0.5f, 512 }, { "through zero", -3.0f, 2.0f, 1000 },
+                           { "to zero", 0.8f, 0.0f, 4800 } };
 
     for (const auto& c : cases)
     {
@@ -94,6 +99,31 @@ TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
             }
         }
     }
+}
+
+TEST (Ramps, StepsHalfWayBetweenFloatsRoundToEvenSampleBySample)
+{
+    // A step of 1.5 or 2.5 times the spacing of the floats around the value
+    // rounds up or down depending on the value (to even), so from an odd
+    // value the ramp does not move by the same amount at every sample.
+    const float spacing = std::ldexp (1.0f, -23); // of the floats in [1, 2)
+    for (const float start : { 1.5f, 1.5f + spacing, -1.25f - spacing })
+        for (const float spacings : { 1.5f, 2.5f, -1.5f, 3.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "start " << start << ", step " << spacings << " spacings");
+            constexpr int length = 256;
+            vorlane::LinearRamp ramp (start, length);
+            const float step = spacings * spacing;
+            ramp.aim (start + step * (float) length, length);
+            ASSERT_EQ (ramp.step, step);
+            ramp.process (length);
+            float value = start;
+            for (int i = 0; i < length; ++i)
+            {
+                value += step;
+                ASSERT_EQ (0, std::memcmp (&value, ramp.data() + i, sizeof value)) << "sample " << i;
+            }
+        }
 }
 
 TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)
