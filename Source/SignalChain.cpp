@@ -4,6 +4,8 @@
 #include "dsp/Silence.h"
 #include "dsp/TailLength.h"
 
+#include <cstring>
+
 SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
                           const juce::AudioParameterBool& bypass)
     : percentRange (ranges.percentRange), rawParameters (parameters), bypassParameter (bypass)
@@ -139,6 +141,16 @@ void SignalChain::readBlockSettings() noexcept
     using R = ParameterRamps;
     const auto percent = [this] (int index) { return percentRange.convertTo0to1 (readParameter (index)); };
 
+    // The decibel law only for a level that moved since the block before.
+    const auto gain = [this] (int index)
+    {
+        auto& cached = gainCache[(size_t) index];
+        const float dB = readParameter (index);
+        if (std::memcmp (&dB, &cached.dB, sizeof dB) != 0)
+            cached = { dB, decibelsToGain (dB) };
+        return cached.gain;
+    };
+
     // Filter and LFO.
     ramps[R::cutoff].aim (readParameter (filterCutoff), rampLength);
     settings.resonance = percent (filterResonance);
@@ -151,10 +163,10 @@ void SignalChain::readBlockSettings() noexcept
     settings.lfoSync = readParameter (vorlane::lfoSync) > 0.5f;
     settings.lfoSyncedRate = juce::roundToInt (readParameter (vorlane::lfoSyncedRate));
     settings.filterActive = readParameter (vorlane::filterActive) > 0.5f;
-    ramps[R::lpfGain].aim (decibelsToGain (readParameter (vorlane::lpfGain)), rampLength);
-    ramps[R::hpfGain].aim (decibelsToGain (readParameter (vorlane::hpfGain)), rampLength);
-    ramps[R::bpfGain].aim (decibelsToGain (readParameter (vorlane::bpfGain)), rampLength);
-    ramps[R::notchGain].aim (decibelsToGain (readParameter (vorlane::notchGain)), rampLength);
+    ramps[R::lpfGain].aim (gain (vorlane::lpfGain), rampLength);
+    ramps[R::hpfGain].aim (gain (vorlane::hpfGain), rampLength);
+    ramps[R::bpfGain].aim (gain (vorlane::bpfGain), rampLength);
+    ramps[R::notchGain].aim (gain (vorlane::notchGain), rampLength);
 
     // Distortion and output.
     ramps[R::drive].aim (percent (vorlane::drive), rampLength);
@@ -162,7 +174,7 @@ void SignalChain::readBlockSettings() noexcept
     settings.feedback = percent (vorlane::feedback);
     settings.distortionActive = readParameter (vorlane::distortionActive) > 0.5f;
     settings.filterPost = readParameter (vorlane::filterPost) > 0.5f;
-    ramps[R::outGain].aim (decibelsToGain (readParameter (vorlane::outGain)), rampLength);
+    ramps[R::outGain].aim (gain (vorlane::outGain), rampLength);
     ramps[R::dryWet].aim (percent (vorlane::dryWet), rampLength);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -136,6 +137,9 @@ private:
 
     BlockSettings settings;
     ParameterRamps ramps;
+    // The last level read of each decibel parameter and its gain (NaN: none yet).
+    struct CachedGain { float dB = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
+    std::array<CachedGain, vorlane::numParameters> gainCache;
     vorlane::Lfo lfo;
     vorlane::MultimodeFilter filter;
     vorlane::Distortion distortion;
