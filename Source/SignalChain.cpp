@@ -327,7 +327,7 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     auto spareBlockers = dcBlockers;
     vorlane::OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
                                  dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
-                                 ramps[R::dryWet].data());
+                                 ramps[R::dryWet].data(), ramps[R::dryWet].isHeld());
 
     if (settings.filterActive && settings.distortionActive && ! qualityFade.running())
     {

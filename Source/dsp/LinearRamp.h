@@ -59,6 +59,7 @@ struct LinearRamp
         }
 
         filled = 0;
+        held = false;
 
         if (! stepsWithinOneBinade (out, moving))
         {
@@ -79,12 +80,17 @@ struct LinearRamp
 
     const float* data() const noexcept { return buffer.data(); }
 
+    /** True when the last block written holds one value throughout. */
+    bool isHeld() const noexcept { return held; }
+
 private:
     std::size_t filled = 0; // how many samples at the start of buffer hold filledValue
     float filledValue = 0.0f;
+    bool held = false;
 
     void fillWithValue (float* out, int n) noexcept
     {
+        held = true;
         const auto count = static_cast<std::size_t> (n > 0 ? n : 0);
         if (filled >= count && sameBits (filledValue, value))
             return;

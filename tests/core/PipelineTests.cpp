@@ -175,6 +175,37 @@ TEST (Pipeline, EqualPowerMixLeaksALittleDryAndWet)
         ASSERT_NEAR (b.getSample (0, i), in.getSample (0, i), 1e-4f) << i;
 }
 
+TEST (Pipeline, HeldMixGivesTheBitsOfTheMixWorkedOutPerSample)
+{
+    // A dry/wet ramp at rest hands the output stage one mix for the block,
+    // whose weights it then works out once.
+    constexpr int n = 64;
+    std::vector<float> dryLeft (n), dryRight (n), wetLeft (n), wetRight (n), gain (n, 0.7f);
+    for (int i = 0; i < n; ++i)
+    {
+        dryLeft[(size_t) i] = std::sin (0.3f * (float) i);
+        dryRight[(size_t) i] = std::cos (0.2f * (float) i);
+        wetLeft[(size_t) i] = 0.5f * std::sin (0.05f * (float) i + 1.0f);
+        wetRight[(size_t) i] = -0.25f + 0.01f * (float) i;
+    }
+
+    for (const float m : { 0.0f, 0.37f, 0.8f, 1.0f })
+    {
+        std::vector<float> mix (n, m);
+        std::vector<float> outs[2][2] = { { wetLeft, wetRight }, { wetLeft, wetRight } };
+        for (const bool held : { false, true })
+        {
+            std::array<vorlane::DcBlocker, 2> blockers;
+            for (auto& b : blockers)
+                b.prepare (48000.0);
+            vorlane::OutputStage output (blockers[0], blockers[1], dryLeft.data(), dryRight.data(), gain.data(), mix.data(), held);
+            output.process (outs[held][0].data(), outs[held][1].data(), n);
+        }
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (0, std::memcmp (outs[0][c].data(), outs[1][c].data(), sizeof (float) * n)) << "mix " << m << ", channel " << c;
+    }
+}
+
 TEST (Pipeline, OutGainAtMinus70SilencesOnlyTheWetSignal)
 {
     Prepared p (44100.0, 4410);
