@@ -154,7 +154,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     // it rounds to the float of xsimd's value; it is taken for nearly all q up
     // to the largest argument, and never beyond it or for NaN. The AVX2 build
     // of the curve (fused multiply-adds in the approximations) gives xsimd's
-    // floats for every q.
+    // floats for every q up to the largest argument.
     using Batch = vorlane::simd::detail::Batch;
     namespace math = vorlane::shaper::math;
     const bool everyFloat = std::getenv ("VORLANE_EVERY_FLOAT") != nullptr;
@@ -188,8 +188,11 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
                 const Batch q ((double) f);
                 const bool inRange = std::fabs (f) <= math::largestArgument;
 
+                // The AVX2 build where the shortcut can apply; beyond it, it runs
+                // the library's own code, as EveryPathGivesTheLibraryBits checks.
+                const bool checkAvx2 = hasAvx2 && inRange;
                 float avx2[2][4] {};
-                if (hasAvx2)
+                if (checkAvx2)
                 {
                     const double lanes[4] = { (double) f, (double) f, (double) f, (double) f };
                     vorlane::shaper::detail::tanhAndSinAvx2 (lanes, avx2[0], avx2[1]);
@@ -197,25 +200,27 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
 
                 for (auto& fn : functions)
                 {
-                    if (hasAvx2)
-                    {
-                        const float library = (float) fn.library (q).get (0);
-                        const float wide = avx2[&fn - functions][0];
-                        const bool same = std::memcmp (&wide, &library, sizeof wide) == 0 || (std::isnan (wide) && std::isnan (library));
-                        if (! same && fn.wrongOnAvx2++ < 5)
-                            ADD_FAILURE() << fn.name << " on AVX2 (" << f << ", MXCSR " << mode << "): " << wide
-                                          << " where the library gives " << library;
-                    }
-
                     const Batch a = fn.approximate (q);
                     const float rounded = (float) a.get (0);
                     fn.inRange += inRange;
-                    if (! xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded))))
+                    const bool taken = xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded)));
+                    if (! taken && ! checkAvx2)
+                        continue;
+
+                    const float expected = (float) fn.library (q).get (0);
+                    if (checkAvx2)
+                    {
+                        const float wide = avx2[&fn - functions][0];
+                        if (std::memcmp (&wide, &expected, sizeof wide) != 0 && fn.wrongOnAvx2++ < 5)
+                            ADD_FAILURE() << fn.name << " on AVX2 (" << f << ", MXCSR " << mode << "): " << wide
+                                          << " where the library gives " << expected;
+                    }
+
+                    if (! taken)
                         continue;
 
                     ++fn.taken;
                     fn.takenOutOfRange += ! inRange;
-                    const float expected = (float) fn.library (q).get (0);
                     if (std::memcmp (&rounded, &expected, sizeof rounded) != 0 && fn.wrong++ < 5)
                         ADD_FAILURE() << fn.name << " (" << f << ", MXCSR " << mode << "): " << rounded
                                       << " where the library gives " << expected;
