@@ -148,7 +148,9 @@ TEST (Pipeline, DcBlockerCoefficientAndDecay)
         b = constantBlock (4410, 0.5f);
         p.process (b);
         if (block == 0)
+        {
             EXPECT_NEAR (b.getSample (0, 0), 0.5f, 1e-5f);
+        }
     }
     // One second of a constant: the blocker has removed it.
     EXPECT_LT (std::abs (b.getSample (0, 4409)), 0.01f);
@@ -354,7 +356,9 @@ TEST_P (RecoversFromBadInput, FiniteAgainWithinOneBlock)
             p.process (next);
             ASSERT_TRUE (allFinite (next)) << GetParam().name << " after " << bad << ", block " << block;
             if (block >= 3)
+            {
                 EXPECT_LT (next.getMagnitude (0, 256), 100.0f) << GetParam().name << " after " << bad;
+            }
         }
     }
 }
@@ -365,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P (Routes, RecoversFromBadInput, ::testing::Values (
     Route { "filter_post_with_feedback", { { "filter_post", 1.0f }, { "feedback", 100.0f }, { "drive", 100.0f }, { "shape", 100.0f } } },
     Route { "distortion_only", { { "filter_active", 0.0f }, { "feedback", 80.0f } } },
     Route { "filter_only_notch", { { "distortion_active", 0.0f }, { "notch_gain", 0.0f }, { "lpf_gain", -70.0f } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
 {
@@ -420,7 +424,7 @@ TEST (Pipeline, PreparationLeavesNothingOfWhatPlayedBefore)
     // to the reported latency) hold nothing of the audio before.
     const double rate = 48000.0;
     const int block = 256;
-    for (const auto [playback, render] : { std::pair { 16, 0 }, std::pair { 2, 16 } })
+    for (const auto& [playback, render] : { std::pair { 16, 0 }, std::pair { 2, 16 } })
     {
         Prepared p (rate, block);
         p.processor.setPlaybackQuality (playback);
