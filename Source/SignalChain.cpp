@@ -4,6 +4,8 @@
 #include "dsp/Silence.h"
 #include "dsp/TailLength.h"
 
+#include <cstring>
+
 SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
                           const juce::AudioParameterBool& bypass)
     : percentRange (ranges.percentRange), rawParameters (parameters), bypassParameter (bypass)
@@ -120,8 +122,11 @@ double SignalChain::getTailLengthSeconds() const
 
 float SignalChain::readParameter (int index) const noexcept
 {
-    const float v = rawParameters[(size_t) index]->load (std::memory_order_relaxed);
+    return usableValue (index, rawParameters[(size_t) index]->load (std::memory_order_relaxed));
+}
 
+float SignalChain::usableValue (int index, float v) noexcept
+{
     // A non-finite value from a misbehaving host falls back to the default.
     if (std::isfinite (v))
         return v;
@@ -136,34 +141,66 @@ float SignalChain::readParameter (int index) const noexcept
 void SignalChain::readBlockSettings() noexcept
 {
     using namespace vorlane;
+
+    // Every parameter as the host left it; when none has changed since the
+    // block before, the settings stand and only the ramps are aimed again.
+    std::array<float, numParameters> raw;
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = rawParameters[i]->load (std::memory_order_relaxed);
+
+    if (! haveReadParameters || std::memcmp (raw.data(), lastRawParameters.data(), sizeof raw) != 0)
+    {
+        lastRawParameters = raw;
+        haveReadParameters = true;
+        settingsFrom (raw);
+    }
+
+    for (size_t r = 0; r < ramps.ramps.size(); ++r)
+        ramps.ramps[r].aim (rampTargets[r], rampLength);
+}
+
+void SignalChain::settingsFrom (const std::array<float, vorlane::numParameters>& raw) noexcept
+{
+    using namespace vorlane;
     using R = ParameterRamps;
-    const auto percent = [this] (int index) { return percentRange.convertTo0to1 (readParameter (index)); };
+    const auto value = [&raw] (int index) { return usableValue (index, raw[(size_t) index]); };
+    const auto percent = [this, &value] (int index) { return percentRange.convertTo0to1 (value (index)); };
+
+    // The decibel law only for a level that moved since it was last read.
+    const auto gain = [this, &value] (int index)
+    {
+        auto& cached = gainCache[(size_t) index];
+        const float dB = value (index);
+        if (std::memcmp (&dB, &cached.dB, sizeof dB) != 0)
+            cached = { dB, decibelsToGain (dB) };
+        return cached.gain;
+    };
 
     // Filter and LFO.
-    ramps[R::cutoff].aim (readParameter (filterCutoff), rampLength);
+    rampTargets[R::cutoff] = value (filterCutoff);
     settings.resonance = percent (filterResonance);
     const float depth = percent (filterCutoffModDepth);
     settings.modDepth = depth * depth;
-    settings.lfoRate = readParameter (vorlane::lfoRate);
-    settings.lfoHighRate = readParameter (vorlane::lfoHighRate);
-    settings.lfoHighRateMode = readParameter (vorlane::lfoHighRateMode) > 0.5f;
-    settings.lfoWave = juce::roundToInt (readParameter (vorlane::lfoWave));
-    settings.lfoSync = readParameter (vorlane::lfoSync) > 0.5f;
-    settings.lfoSyncedRate = juce::roundToInt (readParameter (vorlane::lfoSyncedRate));
-    settings.filterActive = readParameter (vorlane::filterActive) > 0.5f;
-    ramps[R::lpfGain].aim (decibelsToGain (readParameter (vorlane::lpfGain)), rampLength);
-    ramps[R::hpfGain].aim (decibelsToGain (readParameter (vorlane::hpfGain)), rampLength);
-    ramps[R::bpfGain].aim (decibelsToGain (readParameter (vorlane::bpfGain)), rampLength);
-    ramps[R::notchGain].aim (decibelsToGain (readParameter (vorlane::notchGain)), rampLength);
+    settings.lfoRate = value (vorlane::lfoRate);
+    settings.lfoHighRate = value (vorlane::lfoHighRate);
+    settings.lfoHighRateMode = value (vorlane::lfoHighRateMode) > 0.5f;
+    settings.lfoWave = juce::roundToInt (value (vorlane::lfoWave));
+    settings.lfoSync = value (vorlane::lfoSync) > 0.5f;
+    settings.lfoSyncedRate = juce::roundToInt (value (vorlane::lfoSyncedRate));
+    settings.filterActive = value (vorlane::filterActive) > 0.5f;
+    rampTargets[R::lpfGain] = gain (vorlane::lpfGain);
+    rampTargets[R::hpfGain] = gain (vorlane::hpfGain);
+    rampTargets[R::bpfGain] = gain (vorlane::bpfGain);
+    rampTargets[R::notchGain] = gain (vorlane::notchGain);
 
     // Distortion and output.
-    ramps[R::drive].aim (percent (vorlane::drive), rampLength);
-    ramps[R::shape].aim (percent (vorlane::shape), rampLength);
+    rampTargets[R::drive] = percent (vorlane::drive);
+    rampTargets[R::shape] = percent (vorlane::shape);
     settings.feedback = percent (vorlane::feedback);
-    settings.distortionActive = readParameter (vorlane::distortionActive) > 0.5f;
-    settings.filterPost = readParameter (vorlane::filterPost) > 0.5f;
-    ramps[R::outGain].aim (decibelsToGain (readParameter (vorlane::outGain)), rampLength);
-    ramps[R::dryWet].aim (percent (vorlane::dryWet), rampLength);
+    settings.distortionActive = value (vorlane::distortionActive) > 0.5f;
+    settings.filterPost = value (vorlane::filterPost) > 0.5f;
+    rampTargets[R::outGain] = gain (vorlane::outGain);
+    rampTargets[R::dryWet] = percent (vorlane::dryWet);
 }
 
 void SignalChain::showLevels (float input, float output) noexcept
@@ -290,7 +327,7 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     auto spareBlockers = dcBlockers;
     vorlane::OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
                                  dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
-                                 ramps[R::dryWet].data());
+                                 ramps[R::dryWet].data(), ramps[R::dryWet].isHeld());
 
     if (settings.filterActive && settings.distortionActive && ! qualityFade.running())
     {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -112,7 +113,11 @@ public:
 
 private:
     float readParameter (int index) const noexcept;
+    /** The value a parameter's raw value stands for (its default if not finite). */
+    static float usableValue (int index, float raw) noexcept;
     void readBlockSettings() noexcept;
+    /** The block's settings and the ramps' targets from the parameters' raw values. */
+    void settingsFrom (const std::array<float, vorlane::numParameters>& raw) noexcept;
     void applyBypass (float* left, float* right, int channels, int n) noexcept;
     void advanceBypass (int n) noexcept;
     /** True when every state the chain would run through holds only +0. */
@@ -136,6 +141,13 @@ private:
 
     BlockSettings settings;
     ParameterRamps ramps;
+    // The last level read of each decibel parameter and its gain (NaN: none yet).
+    struct CachedGain { float dB = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
+    std::array<CachedGain, vorlane::numParameters> gainCache;
+    // The parameters' raw values of the last block and the ramps' targets they gave.
+    std::array<float, vorlane::numParameters> lastRawParameters {};
+    bool haveReadParameters = false;
+    std::array<float, ParameterRamps::count> rampTargets {};
     vorlane::Lfo lfo;
     vorlane::MultimodeFilter filter;
     vorlane::Distortion distortion;

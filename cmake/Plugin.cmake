@@ -68,7 +68,9 @@ add_subdirectory(hlvnlib)
 # cannot align the stack for AVX registers, so its moves are made unaligned.
 add_library(vorlane_avx2_kernels OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/Source/dsp/ShaperKernelsAvx2.cpp")
 target_include_directories(vorlane_avx2_kernels SYSTEM PRIVATE "${VORLANE_XSIMD_INCLUDE_DIR}")
-target_compile_options(vorlane_avx2_kernels PRIVATE -mavx2 -O2 $<$<BOOL:${MINGW}>:-Wa,-muse-unaligned-vector-move>)
+# FMA only where the code asks for it: the compiler fuses nothing on its own
+# (-ffp-contract=off), so xsimd's functions give the bits they give elsewhere.
+target_compile_options(vorlane_avx2_kernels PRIVATE -mavx2 -mfma -ffp-contract=off -O2 $<$<BOOL:${MINGW}>:-Wa,-muse-unaligned-vector-move>)
 set_target_properties(vorlane_avx2_kernels PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 target_sources(Vorlane PRIVATE $<TARGET_OBJECTS:vorlane_avx2_kernels>)
 target_include_directories(Vorlane PUBLIC

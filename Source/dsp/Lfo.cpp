@@ -80,9 +80,17 @@ void Lfo::process (float* out, int n, const LfoSettings& s, double inverseSample
         && static_cast<double> (start) == phase && n > 0)
     {
         auto p = start;
-        double last = lastPhase;
         int index = randomIndex;
 
+        // The read position moves on when a sample's phase is below the one
+        // before it, which (with a step in [0, 1)) is when the step between
+        // them wrapped: counted at the wrap, so the phase's recursion is one
+        // addition per sample and the rare wrap a branch, not a select.
+        if (lastPhase > static_cast<double> (p) && ++index >= tableSize)
+            index = 0;
+
+        float lastRead = p;
+        int wraps = 0;
         for (int i = 0; i < n; ++i)
         {
             const float x = 1024.0f * p;
@@ -91,15 +99,24 @@ void Lfo::process (float* out, int n, const LfoSettings& s, double inverseSample
             const float b = t[(size_t) ((j + 1) & (tableSize - 1))];
             out[i] = (((b - a) * (x - static_cast<float> (j)) + a) + 1.0f) * 0.5f;
 
-            if (last > static_cast<double> (p) && ++index >= tableSize)
-                index = 0;
-            last = p;
-            const float q = p + step;
-            p = q >= 1.0f ? q - 1.0f : q;
+            lastRead = p;
+            p += step;
+            if (p >= 1.0f)
+            {
+                p -= 1.0f;
+                ++wraps;
+            }
         }
 
+        // A wrap after the last sample is the next block's to count.
+        if (p < lastRead)
+            --wraps;
+        for (; wraps > 0; --wraps)
+            if (++index >= tableSize)
+                index = 0;
+
         phase = p;
-        lastPhase = last;
+        lastPhase = lastRead;
         randomIndex = index;
         return;
     }

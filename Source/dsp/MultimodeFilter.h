@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShaperKernels.h"
 #include "Silence.h"
 #include "StereoSimd.h"
 
@@ -104,7 +105,7 @@ public:
 
             const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
             const auto v = g * hp;
-            const auto bp = simd::tanhViaDouble ((s1 + v) * saturationIn) * saturationOut;
+            const auto bp = simd::Float2 { bandTanh (((s1 + v) * saturationIn).v) } * saturationOut;
             s1 = bp + v;
             const auto u = g * bp;
             const auto lp = s2 + u;
@@ -128,6 +129,7 @@ public:
         const simd::Double2 half = simd::Double2::broadcast (0.5);
         simd::Float2 s1, s2;
         const shaper::CoefficientKernel quad;
+        const shaper::TanhKernel bandTanh; // tanh in double precision rounded to float (ShaperKernels.h)
         SvfCoefficients coefficients[8]; // samples i & 7: those under way and the next ones
     };
 

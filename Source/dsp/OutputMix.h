@@ -22,32 +22,37 @@ inline float mixCosine (float t) noexcept
 class OutputStage
 {
 public:
+    /** mixHeld: every sample of dryWet holds its first value (a ramp at
+        rest), so the mix's weights are worked out once for the block. */
     OutputStage (DcBlocker& left, DcBlocker& right, const float* dryLeft, const float* dryRight, const float* outGain,
-                 const float* dryWet) noexcept
+                 const float* dryWet, bool mixHeld = false) noexcept
         : blockers { &left, &right },
           dry { dryLeft, dryRight },
           gain (outGain),
           mix (dryWet),
           x1 (simd::Float2::load (&left.x1, &right.x1, 0)),
           y1 (simd::Float2::load (&left.y1, &right.y1, 0)),
-          r (simd::Float2::load (&left.r, &right.r, 0))
+          r (simd::Float2::load (&left.r, &right.r, 0)),
+          heldMix (mixHeld)
     {
+        if (heldMix)
+            weights (dryWet[0], heldDry, heldWet);
     }
 
     simd::Float2 next (simd::Float2 wet, int i) noexcept
     {
         using simd::Float2;
-        constexpr double halfPi = 3.14159265358979323846 / 2.0;
 
         const auto y = (wet - x1) + r * y1;
         x1 = wet;
         y1 = y;
 
-        const float m = mix[i];
-        const auto a = static_cast<float> (static_cast<double> (m) * halfPi);
-        const auto b = static_cast<float> ((1.0 - static_cast<double> (m)) * halfPi);
+        Float2 dryWeight = heldDry, wetWeight = heldWet;
+        if (! heldMix)
+            weights (mix[i], dryWeight, wetWeight);
+
         const auto w = y * Float2::broadcast (gain[i]);
-        return Float2::broadcast (mixCosine (a)) * Float2::load (dry[0], dry[1], i) + Float2::broadcast (mixCosine (b)) * w;
+        return dryWeight * Float2::load (dry[0], dry[1], i) + wetWeight * w;
     }
 
     /** Processes n samples of both channels in place. */
@@ -69,11 +74,23 @@ public:
     }
 
 private:
+    /** The equal-power weights of the dry and the wet signal at mix m. */
+    static void weights (float m, simd::Float2& dryWeight, simd::Float2& wetWeight) noexcept
+    {
+        constexpr double halfPi = 3.14159265358979323846 / 2.0;
+        const auto a = static_cast<float> (static_cast<double> (m) * halfPi);
+        const auto b = static_cast<float> ((1.0 - static_cast<double> (m)) * halfPi);
+        dryWeight = simd::Float2::broadcast (mixCosine (a));
+        wetWeight = simd::Float2::broadcast (mixCosine (b));
+    }
+
     DcBlocker* blockers[2];
     const float* dry[2];
     const float* gain;
     const float* mix;
     simd::Float2 x1, y1, r;
+    bool heldMix;
+    simd::Float2 heldDry = simd::Float2::zero(), heldWet = simd::Float2::zero();
 };
 
 } // namespace vorlane

@@ -27,8 +27,9 @@ namespace
     bool cpuHasAvx2() noexcept
     {
        #if defined(__GNUC__) && (defined(__x86_64__) || defined(_M_X64))
-        // Also checks that the operating system saves the AVX registers.
-        return __builtin_cpu_supports ("avx2");
+        // Also checks that the operating system saves the AVX registers. The
+        // AVX2 file uses FMA too, which every CPU with AVX2 has in practice.
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
        #else
         return false;
        #endif

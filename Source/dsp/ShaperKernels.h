@@ -94,6 +94,11 @@ namespace detail
     __m128 tanhAvx2 (__m128 x) noexcept;
     void coefficientsAvx2 (const float* cutoff, int count, double twoR, double inverseSampleRate, float* out) noexcept;
     __m128d chainAvx2 (__m128d in, float gain, float shape, const HalfBandLanes& up, const HalfBandLanes& down) noexcept;
+
+    /** The curve's tanh and sine of four values as the AVX2 file builds them
+        (with fused multiply-adds), rounded to float: what the kernels above
+        compute, for the tests that compare it with the library over the floats. */
+    void tanhAndSinAvx2 (const double* q, float* tanh, float* sin) noexcept;
 }
 
 } // namespace vorlane::shaper

@@ -55,6 +55,15 @@ void shapeAvx2 (double* samples, int count, int perSample, const float* gain, co
     _mm256_zeroupper();
 }
 
+void tanhAndSinAvx2 (const double* q, float* tanh, float* sin) noexcept
+{
+    namespace xs = vorlane_xsimd_avx2;
+    const auto [t, s] = math::roundedTanhAndSin (xs::batch<double, xs::avx2> (_mm256_loadu_pd (q)));
+    _mm_storeu_ps (tanh, t);
+    _mm_storeu_ps (sin, s);
+    _mm256_zeroupper();
+}
+
 __m128 tanhAvx2 (__m128 x) noexcept
 {
     namespace xs = vorlane_xsimd_avx2;

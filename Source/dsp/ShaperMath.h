@@ -21,7 +21,9 @@
     The approximations are short Taylor series evaluated in Estrin's scheme,
     so that their terms overlap: with feedback each distortion sample waits
     for the previous one, and these functions were the longest steps in that
-    wait (about half as long now as xsimd's).
+    wait (about half as long now as xsimd's). In the AVX2 file each product
+    and sum of the series is one fused multiply-add (mulAdd below), which
+    halves the arithmetic the core issues for them and shortens the wait.
 
     This header is included by the AVX2 translation unit with xsimd under a
     name of its own (ShaperKernelsAvx2.cpp), so it holds templates on the batch
@@ -57,36 +59,69 @@ namespace detail
         bits of the sum, and subtracting the constant again gives it as a
         double. */
     constexpr double roundingShift = 6755399441055744.0;
+
+    /** a * b + c: one fused step where the translation unit is built for FMA
+        (the AVX2 one), a product and a sum otherwise. Only the approximations
+        use it: they differ from xsimd's values by far less than the tolerance
+        either way, and roundsAlike() keeps the result xsimd's float. The
+        library's own functions are never fused (-ffp-contract=off), so they
+        give the same bits on every path. */
+    template <class B>
+    [[gnu::always_inline]] inline B mulAdd (B a, B b, B c) noexcept
+    {
+       #if defined(__FMA__)
+        if constexpr (B::size == 2) return _mm_fmadd_pd (a, b, c);
+        else                        return _mm256_fmadd_pd (a, b, c);
+       #else
+        return a * b + c;
+       #endif
+    }
 }
 
+/** Below this |q| in every lane, tanh takes the rational form that xsimd
+    itself uses there. */
+constexpr double rationalTanhLimit = 0.625;
+
 /** tanh(q) within `tolerance` of xsimd's for |q| <= largestArgument, q itself
-    below smallestArgument: (e^2x - 1) / (e^2x + 1) with x = |q|, the
-    exponential split as 2^k * e^r, |r| <= ln2 / 2. */
+    below smallestArgument. Where every lane lies below rationalTanhLimit (most
+    audio), q + q z P(z) / Q(z) with z = q^2: P and Q side by side, a much
+    shorter wait than the exponential's. Elsewhere (e^2x - 1) / (e^2x + 1) with
+    x = |q|, the exponential split as 2^k * e^r, |r| <= ln2 / 2. */
 template <class B>
 [[gnu::always_inline]] inline B approximateTanh (B q) noexcept
 {
     using namespace detail;
+    if (xsimd::all (xsimd::abs (q) < B (rationalTanhLimit)))
+    {
+        const B z = q * q;
+        const B p = mulAdd (mulAdd (B (-9.64399179425052238628e-1), z, B (-9.92877231001918586564e1)), z,
+                            B (-1.61468768441708447952e3));
+        const B d = mulAdd (mulAdd (z + B (1.12811678491632931402e2), z, B (2.23548839060100448583e3)), z,
+                            B (4.84406305325125486048e3));
+        return xsimd::select (xsimd::abs (q) < B (smallestArgument), q, mulAdd (z * p / d, q, q));
+    }
+
     const B x = xsimd::min (xsimd::abs (q), B (20.0)); // tanh is 1 in double from 19.1 on
     const B twoX = x + x;
-    const B shifted = x * B (2.8853900817779268) + B (roundingShift); // 2 / ln 2
+    const B shifted = mulAdd (x, B (2.8853900817779268), B (roundingShift)); // 2 / ln 2
     const B k = shifted - B (roundingShift);
-    const B r = twoX - k * B (0.69314718055994531);
+    const B r = mulAdd (k, B (-0.69314718055994531), twoX);
 
     // e^r - 1 = r (1 + r/2! + r^2/3! + ... + r^10/11!)
     const B r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const B p01 = B (1.0) + r * B (1.0 / 2.0);
-    const B p23 = B (1.0 / 6.0) + r * B (1.0 / 24.0);
-    const B p45 = B (1.0 / 120.0) + r * B (1.0 / 720.0);
-    const B p67 = B (1.0 / 5040.0) + r * B (1.0 / 40320.0);
-    const B p89 = B (1.0 / 362880.0) + r * B (1.0 / 3628800.0);
-    const B q03 = p01 + p23 * r2;
-    const B q47 = p45 + p67 * r2;
-    const B q8a = p89 + B (1.0 / 39916800.0) * r2;
-    const B expm1R = r * ((q03 + q47 * r4) + q8a * r8);
+    const B p01 = mulAdd (r, B (1.0 / 2.0), B (1.0));
+    const B p23 = mulAdd (r, B (1.0 / 24.0), B (1.0 / 6.0));
+    const B p45 = mulAdd (r, B (1.0 / 720.0), B (1.0 / 120.0));
+    const B p67 = mulAdd (r, B (1.0 / 40320.0), B (1.0 / 5040.0));
+    const B p89 = mulAdd (r, B (1.0 / 3628800.0), B (1.0 / 362880.0));
+    const B q03 = mulAdd (p23, r2, p01);
+    const B q47 = mulAdd (p67, r2, p45);
+    const B q8a = mulAdd (B (1.0 / 39916800.0), r2, p89);
+    const B expm1R = r * mulAdd (q8a, r8, mulAdd (q47, r4, q03));
 
     // e^2x - 1 = 2^k (e^r - 1) + (2^k - 1), exact in its parts for k = 0.
     const B scale = fromBits<B> ((bitsOf (shifted) + Bits<B> (1023)) << 52);
-    const B expm1 = scale * expm1R + (scale - B (1.0));
+    const B expm1 = mulAdd (scale, expm1R, scale - B (1.0));
     const B value = (expm1 / (expm1 + B (2.0))) ^ xsimd::bitofsign (q);
     return xsimd::select (xsimd::abs (q) < B (smallestArgument), q, value);
 }
@@ -100,23 +135,23 @@ template <class B>
 {
     using namespace detail;
     const B x = xsimd::abs (q);
-    const B shifted = x * B (0.63661977236758134) + B (roundingShift); // 2 / pi
+    const B shifted = mulAdd (x, B (0.63661977236758134), B (roundingShift)); // 2 / pi
     const B n = shifted - B (roundingShift);
-    const B r = (x - n * B (1.5707963267948912)) - n * B (5.390302858158119e-15);
+    const B r = mulAdd (n, B (-5.390302858158119e-15), mulAdd (n, B (-1.5707963267948912), x));
 
     const B z = r * r, z2 = z * z, z4 = z2 * z2;
 
     // sin r = r + r z (-1/3! + z/5! - ... + z^5/13!)
-    const B s01 = B (-1.0 / 6.0) + z * B (1.0 / 120.0);
-    const B s23 = B (-1.0 / 5040.0) + z * B (1.0 / 362880.0);
-    const B s45 = B (-1.0 / 39916800.0) + z * B (1.0 / 6227020800.0);
-    const B sinR = r + (r * z) * ((s01 + s23 * z2) + s45 * z4);
+    const B s01 = mulAdd (z, B (1.0 / 120.0), B (-1.0 / 6.0));
+    const B s23 = mulAdd (z, B (1.0 / 362880.0), B (-1.0 / 5040.0));
+    const B s45 = mulAdd (z, B (1.0 / 6227020800.0), B (-1.0 / 39916800.0));
+    const B sinR = mulAdd (r * z, mulAdd (s45, z4, mulAdd (s23, z2, s01)), r);
 
     // cos r = 1 - z/2 + z^2 (1/4! - z/6! + ... + z^5/14!)
-    const B c01 = B (1.0 / 24.0) + z * B (-1.0 / 720.0);
-    const B c23 = B (1.0 / 40320.0) + z * B (-1.0 / 3628800.0);
-    const B c45 = B (1.0 / 479001600.0) + z * B (-1.0 / 87178291200.0);
-    const B cosR = (B (1.0) - z * B (0.5)) + z2 * ((c01 + c23 * z2) + c45 * z4);
+    const B c01 = mulAdd (z, B (-1.0 / 720.0), B (1.0 / 24.0));
+    const B c23 = mulAdd (z, B (-1.0 / 3628800.0), B (1.0 / 40320.0));
+    const B c45 = mulAdd (z, B (-1.0 / 87178291200.0), B (1.0 / 479001600.0));
+    const B cosR = mulAdd (z2, mulAdd (c45, z4, mulAdd (c23, z2, c01)), mulAdd (z, B (-0.5), B (1.0)));
 
     // Quadrant n mod 4: sin r, cos r, -sin r, -cos r.
     const auto quadrant = bitsOf (shifted);
@@ -139,7 +174,7 @@ template <class B>
     const B magnitude = xsimd::abs (a);
     // Half the spacing of floats in a's binade: 2^(e - 24) for a in [2^e, 2^(e+1)).
     const B halfSpacing = fromBits<B> ((bitsOf (magnitude) & Bits<B> (0x7ff0000000000000ull)) - Bits<B> (24ull << 52));
-    const auto clearOfMiddle = xsimd::abs (a - rounded) + magnitude * B (tolerance) < halfSpacing;
+    const auto clearOfMiddle = mulAdd (magnitude, B (tolerance), xsimd::abs (a - rounded)) < halfSpacing;
     return (x <= B (largestArgument)) & ((x < B (smallestArgument)) | clearOfMiddle); // false for NaN
 }
 

@@ -3,9 +3,6 @@
 #include <emmintrin.h>
 #include <xsimd/xsimd.hpp>
 
-#include "ShaperKernels.h"
-#include "ShaperMath.h"
-
 namespace vorlane::simd
 {
 
@@ -128,16 +125,5 @@ namespace detail
 inline Double2 tanh (Double2 x) noexcept { return { xsimd::tanh (detail::Batch (x.v)) }; }
 inline Double2 sin (Double2 x) noexcept  { return { xsimd::sin (detail::Batch (x.v)) }; }
 inline Double2 tan (Double2 x) noexcept  { return { xsimd::tan (detail::Batch (x.v)) }; }
-
-/** tanh of single-precision lanes computed in double precision and rounded,
-    as the one-channel code did with the C library: xsimd's value rounded,
-    found without waiting for xsimd wherever a shorter approximation gives
-    the same float (ShaperMath.h). */
-inline Float2 tanhViaDouble (Float2 x) noexcept
-{
-    // The active path's kernel, looked up on the first call (ShaperKernels.h).
-    static const shaper::TanhKernel kernel = shaper::activeTanhKernel();
-    return { kernel (x.v) };
-}
 
 } // namespace vorlane::simd

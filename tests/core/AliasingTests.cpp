@@ -126,7 +126,9 @@ TEST (Aliasing, EachHigherFactorLowersTheAliasing)
 
             EXPECT_LT (figure, c.limitDb[f]) << what;
             if (f > 0)
+            {
                 EXPECT_LT (figure, previous > audible ? previous - clearStep : previous + floorWobble) << what;
+            }
             previous = figure;
         }
     }

@@ -65,9 +65,9 @@ TEST (Filter, DefaultsAreATwoPoleLowPassAt11kHzWithUnityDcGain)
     // bilinear map puts 5.5 kHz at 0.4157 of the analogue cutoff: 1 / (1 + 0.4157^2).
     const auto gainAt = [] (double freq)
     {
-        FilterRig rig;
+        FilterRig probe;
         const auto in = sine (20000, freq, 44100.0, 0.01f); // small: the band-path tanh stays linear
-        const auto out = rig.run (in);
+        const auto out = probe.run (in);
         double sumIn = 0.0, sumOut = 0.0;
         for (size_t i = 10000; i < in.size(); ++i)
         {

@@ -72,8 +72,13 @@ TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
     // move it (short of its target by the rounding) is filled in one go, and
     // must still give what adding the step sample by sample gives.
     struct Case { const char* name; float start, target; int length; };
+    // Runs of steps that stay between two powers of two are written at once:
+    // runs across them and through zero must still give these bits.
     const Case cases[] = { { "stuck short of the target", 1200.0f, 1200.0001f, 4800 }, { "moving", 0.0f, 1.0f, 300 },
-                           { "from minus zero", -0.0f, 0.0f, 4800 }, { "long blocks past the end", 0.2f, 0.9f, 50 } };
+                           { "from minus zero", -0.0f, 0.0f, 4800 }, { "long blocks past the end", 0.2f, 0.9f, 50 },
+                           { "down across powers of two", 11000.0f, 1200.0f, 4800 }, { "up to a power of two", 0.75f, 1.0f, 512 },
+                           { "down to a power of two", 1.0f, 0.5f, 512 }, { "through zero", -3.0f, 2.0f, 1000 },
+                           { "to zero", 0.8f, 0.0f, 4800 } };
 
     for (const auto& c : cases)
     {
@@ -94,6 +99,31 @@ TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
             }
         }
     }
+}
+
+TEST (Ramps, StepsHalfWayBetweenFloatsRoundToEvenSampleBySample)
+{
+    // A step of 1.5 or 2.5 times the spacing of the floats around the value
+    // rounds up or down depending on the value (to even), so from an odd
+    // value the ramp does not move by the same amount at every sample.
+    const float spacing = std::ldexp (1.0f, -23); // of the floats in [1, 2)
+    for (const float start : { 1.5f, 1.5f + spacing, -1.25f - spacing })
+        for (const float spacings : { 1.5f, 2.5f, -1.5f, 3.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "start " << start << ", step " << spacings << " spacings");
+            constexpr int length = 256;
+            vorlane::LinearRamp ramp (start, length);
+            const float step = spacings * spacing;
+            ramp.aim (start + step * (float) length, length);
+            ASSERT_EQ (ramp.step, step);
+            ramp.process (length);
+            float value = start;
+            for (int i = 0; i < length; ++i)
+            {
+                value += step;
+                ASSERT_EQ (0, std::memcmp (&value, ramp.data() + i, sizeof value)) << "sample " << i;
+            }
+        }
 }
 
 TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)
@@ -118,7 +148,9 @@ TEST (Pipeline, DcBlockerCoefficientAndDecay)
         b = constantBlock (4410, 0.5f);
         p.process (b);
         if (block == 0)
+        {
             EXPECT_NEAR (b.getSample (0, 0), 0.5f, 1e-5f);
+        }
     }
     // One second of a constant: the blocker has removed it.
     EXPECT_LT (std::abs (b.getSample (0, 4409)), 0.01f);
@@ -143,6 +175,37 @@ TEST (Pipeline, EqualPowerMixLeaksALittleDryAndWet)
     }
     for (int i = 0; i < 4410; ++i)
         ASSERT_NEAR (b.getSample (0, i), in.getSample (0, i), 1e-4f) << i;
+}
+
+TEST (Pipeline, HeldMixGivesTheBitsOfTheMixWorkedOutPerSample)
+{
+    // A dry/wet ramp at rest hands the output stage one mix for the block,
+    // whose weights it then works out once.
+    constexpr int n = 64;
+    std::vector<float> dryLeft (n), dryRight (n), wetLeft (n), wetRight (n), gain (n, 0.7f);
+    for (int i = 0; i < n; ++i)
+    {
+        dryLeft[(size_t) i] = std::sin (0.3f * (float) i);
+        dryRight[(size_t) i] = std::cos (0.2f * (float) i);
+        wetLeft[(size_t) i] = 0.5f * std::sin (0.05f * (float) i + 1.0f);
+        wetRight[(size_t) i] = -0.25f + 0.01f * (float) i;
+    }
+
+    for (const float m : { 0.0f, 0.37f, 0.8f, 1.0f })
+    {
+        std::vector<float> mix (n, m);
+        std::vector<float> outs[2][2] = { { wetLeft, wetRight }, { wetLeft, wetRight } };
+        for (const bool held : { false, true })
+        {
+            std::array<vorlane::DcBlocker, 2> blockers;
+            for (auto& b : blockers)
+                b.prepare (48000.0);
+            vorlane::OutputStage output (blockers[0], blockers[1], dryLeft.data(), dryRight.data(), gain.data(), mix.data(), held);
+            output.process (outs[held][0].data(), outs[held][1].data(), n);
+        }
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (0, std::memcmp (outs[0][c].data(), outs[1][c].data(), sizeof (float) * n)) << "mix " << m << ", channel " << c;
+    }
 }
 
 TEST (Pipeline, OutGainAtMinus70SilencesOnlyTheWetSignal)
@@ -293,7 +356,9 @@ TEST_P (RecoversFromBadInput, FiniteAgainWithinOneBlock)
             p.process (next);
             ASSERT_TRUE (allFinite (next)) << GetParam().name << " after " << bad << ", block " << block;
             if (block >= 3)
+            {
                 EXPECT_LT (next.getMagnitude (0, 256), 100.0f) << GetParam().name << " after " << bad;
+            }
         }
     }
 }
@@ -304,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P (Routes, RecoversFromBadInput, ::testing::Values (
     Route { "filter_post_with_feedback", { { "filter_post", 1.0f }, { "feedback", 100.0f }, { "drive", 100.0f }, { "shape", 100.0f } } },
     Route { "distortion_only", { { "filter_active", 0.0f }, { "feedback", 80.0f } } },
     Route { "filter_only_notch", { { "distortion_active", 0.0f }, { "notch_gain", 0.0f }, { "lpf_gain", -70.0f } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (Pipeline, HigherQualityReportsItsLatencyAndKeepsTheMixInTime)
 {
@@ -359,7 +424,7 @@ TEST (Pipeline, PreparationLeavesNothingOfWhatPlayedBefore)
     // to the reported latency) hold nothing of the audio before.
     const double rate = 48000.0;
     const int block = 256;
-    for (const auto [playback, render] : { std::pair { 16, 0 }, std::pair { 2, 16 } })
+    for (const auto& [playback, render] : { std::pair { 16, 0 }, std::pair { 2, 16 } })
     {
         Prepared p (rate, block);
         p.processor.setPlaybackQuality (playback);

@@ -5,6 +5,7 @@
 #include "dsp/MultimodeFilter.h"
 #include "dsp/ShaperKernels.h"
 #include "dsp/StereoSimd.h"
+#include "dsp/ShaperMath.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,9 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     // Every float the shaper can see as q, in steps (every one with
     // VORLANE_EVERY_FLOAT=1, some minutes): where an approximation is taken,
     // it rounds to the float of xsimd's value; it is taken for nearly all q up
-    // to the largest argument, and never beyond it or for NaN.
+    // to the largest argument, and never beyond it or for NaN. The AVX2 build
+    // of the curve (fused multiply-adds in the approximations) gives xsimd's
+    // floats for every q up to the largest argument.
     using Batch = vorlane::simd::detail::Batch;
     namespace math = vorlane::shaper::math;
     const bool everyFloat = std::getenv ("VORLANE_EVERY_FLOAT") != nullptr;
@@ -163,10 +166,12 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
         const char* name;
         Batch (*approximate) (Batch);
         Batch (*library) (Batch);
-        std::uint64_t taken = 0, inRange = 0, wrong = 0, takenOutOfRange = 0;
+        std::uint64_t taken = 0, inRange = 0, wrong = 0, takenOutOfRange = 0, wrongOnAvx2 = 0;
     };
     Function functions[] = { { "tanh", [] (Batch x) { return math::approximateTanh (x); }, [] (Batch x) { return xsimd::tanh (x); } },
                              { "sin", [] (Batch x) { return math::approximateSin (x); }, [] (Batch x) { return xsimd::sin (x); } } };
+
+    const bool hasAvx2 = vorlane::shaper::kernelFor (Path::avx2) != nullptr;
 
     // As the audio thread runs (denormals flushed) and as other code does.
     const unsigned int controlWord = _mm_getcsr();
@@ -183,17 +188,39 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
                 const Batch q ((double) f);
                 const bool inRange = std::fabs (f) <= math::largestArgument;
 
+                // The AVX2 build where the shortcut can apply; beyond it, it runs
+                // the library's own code, as EveryPathGivesTheLibraryBits checks.
+                const bool checkAvx2 = hasAvx2 && inRange;
+                float avx2[2][4] {};
+                if (checkAvx2)
+                {
+                    const double lanes[4] = { (double) f, (double) f, (double) f, (double) f };
+                    vorlane::shaper::detail::tanhAndSinAvx2 (lanes, avx2[0], avx2[1]);
+                }
+
                 for (auto& fn : functions)
                 {
                     const Batch a = fn.approximate (q);
                     const float rounded = (float) a.get (0);
                     fn.inRange += inRange;
-                    if (! xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded))))
+                    const bool taken = xsimd::all (math::roundsAlike (q, a, Batch ((double) rounded)));
+                    if (! taken && ! checkAvx2)
+                        continue;
+
+                    const float expected = (float) fn.library (q).get (0);
+                    if (checkAvx2)
+                    {
+                        const float wide = avx2[&fn - functions][0];
+                        if (std::memcmp (&wide, &expected, sizeof wide) != 0 && fn.wrongOnAvx2++ < 5)
+                            ADD_FAILURE() << fn.name << " on AVX2 (" << f << ", MXCSR " << mode << "): " << wide
+                                          << " where the library gives " << expected;
+                    }
+
+                    if (! taken)
                         continue;
 
                     ++fn.taken;
                     fn.takenOutOfRange += ! inRange;
-                    const float expected = (float) fn.library (q).get (0);
                     if (std::memcmp (&rounded, &expected, sizeof rounded) != 0 && fn.wrong++ < 5)
                         ADD_FAILURE() << fn.name << " (" << f << ", MXCSR " << mode << "): " << rounded
                                       << " where the library gives " << expected;
@@ -207,6 +234,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     {
         SCOPED_TRACE (fn.name);
         EXPECT_EQ (fn.wrong, 0u);
+        EXPECT_EQ (fn.wrongOnAvx2, 0u);
         EXPECT_EQ (fn.takenOutOfRange, 0u);
         EXPECT_GT ((double) fn.taken, 0.9999 * (double) fn.inRange);
         std::printf ("%s: the shortcut is taken for %llu of %llu floats in range\n", fn.name,

@@ -248,7 +248,9 @@ TEST_P (GoldenRender, MatchesTheReferenceRender)
                        && readFile (juce::File (fullFolder).getChildFile (juce::String (c.name) + ".f32"), full)
                        && full.size() == out.size();
     if (fullFolder != nullptr)
+    {
         EXPECT_TRUE (haveFull) << "no full reference render of " << c.name << " in " << fullFolder;
+    }
 
     const auto* storedFrames = reinterpret_cast<const float*> (stored.data() + now.hashes.size() * 2);
     Comparison cmp;
@@ -260,7 +262,7 @@ TEST_P (GoldenRender, MatchesTheReferenceRender)
         const size_t begin = chunk * now.chunkSamples, end = std::min (out.size(), begin + now.chunkSamples);
         if (h == now.hashes[chunk] && ! haveFull)
             continue;
-        differingChunks += h != now.hashes[chunk] ? 1 : 0;
+        differingChunks += h != now.hashes[chunk] ? 1u : 0u;
 
         for (size_t i = begin; i < end; ++i)
         {
@@ -279,6 +281,6 @@ TEST_P (GoldenRender, MatchesTheReferenceRender)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, GoldenRender, ::testing::ValuesIn (goldenCases()),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace
