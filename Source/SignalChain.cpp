@@ -1,6 +1,7 @@
 #include "SignalChain.h"
 
 #include "dsp/SerialStages.h"
+#include "dsp/SerialStagesAvx2.h"
 #include "dsp/Silence.h"
 #include "dsp/TailLength.h"
 
@@ -340,15 +341,25 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
         float* middleLeft = betweenStages.getWritePointer (0);
         float* middleRight = betweenStages.getWritePointer (1);
 
+        // With AVX2 at 2x the loop and the stages' steps are one function
+        // built for AVX2 (SerialStagesAvx2.h).
+        const bool avx2Loop = vorlane::shaper::activePath() == vorlane::shaper::Path::avx2 && distortionRun.usesChainKernel();
+
         if (settings.filterPost)
         {
             bypassDelays[0].process (left, n, qualityFade, false);
             bypassDelays[1].process (right, n, qualityFade, false);
-            vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
+            if (avx2Loop)
+                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
+            else
+                vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
         }
         else
         {
-            vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
+            if (avx2Loop)
+                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
+            else
+                vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
             bypassDelays[0].process (middleLeft, n, qualityFade, false);
             bypassDelays[1].process (middleRight, n, qualityFade, false);
         }

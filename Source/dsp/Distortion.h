@@ -81,7 +81,7 @@ public:
     };
 
     /** Drive 0..1 (clamped) to the gain 1..20. */
-    static float driveGain (float d) noexcept
+    [[gnu::always_inline]] static float driveGain (float d) noexcept
     {
         d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
         return 1.0f + (20.0f - 1.0f) * d;
@@ -98,16 +98,22 @@ public:
     public:
         Run (Distortion& distortion, const float* drive, const float* shape, float feedback, int factor) noexcept;
 
-        simd::Float2 next (simd::Float2 x, int i) noexcept
+        /** Kernels: how the kernels are reached (shaper::KernelPointers);
+            with avx2Only, the caller has made sure the run usesChainKernel(). */
+        template <class Kernels = shaper::KernelPointers>
+        [[gnu::always_inline]] simd::Float2 next (simd::Float2 x, int i) noexcept
         {
             // Without feedback the input gains +0, as in processOpenLoop.
             const auto in = (open ? simd::Float2::zero() : feedback * memory) + x;
-            if (factor == 2 && chainRun != nullptr)
-                memory = simd::toFloat ({ chainRun (simd::toDouble (in).v, driveGain (drive[i]), shape[i], up, down) });
+            if (Kernels::avx2Only || usesChainKernel())
+                memory = simd::toFloat ({ Kernels::chain (chainRun, simd::toDouble (in).v, driveGain (drive[i]), shape[i], up, down) });
             else
                 memory = throughChain (in, i);
             return memory;
         }
+
+        /** True when next() takes the 2x chain in one call (ShaperKernels.h). */
+        bool usesChainKernel() const noexcept { return factor == 2 && chainRun != nullptr; }
 
         void finish() noexcept;
 

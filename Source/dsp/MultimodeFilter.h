@@ -83,29 +83,34 @@ public:
     public:
         Run (MultimodeFilter& filter, int n, const FilterInputs& in) noexcept;
 
-        simd::Float2 next (simd::Float2 x, int i) noexcept
+        /** Kernels: how the kernels are reached (shaper::KernelPointers). */
+        template <class Kernels = shaper::KernelPointers>
+        [[gnu::always_inline]] simd::Float2 next (simd::Float2 x, int i) noexcept
         {
             using simd::Float2;
 
             // The coefficients are computed ahead, a pair at a time (four with
             // AVX2), so that work spreads over the block beside the recursion,
             // which waits for its own results most of the time.
-            if (quad != nullptr)
+            if (Kernels::avx2Only || quad != nullptr)
             {
                 if ((i & 3) == 0 && i + 4 < n)
-                    quad (in.modulation + i + 4, n - i - 4 < 4 ? n - i - 4 : 4, twoR, in.inverseSampleRate,
-                          &coefficients[(i + 4) & 7].g);
+                    Kernels::coefficients (quad, in.modulation + i + 4, n - i - 4 < 4 ? n - i - 4 : 4, twoR,
+                                           in.inverseSampleRate, &coefficients[(i + 4) & 7].g);
             }
-            else if ((i & 1) == 0 && i + 2 < n)
-                computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate,
-                             coefficients + ((i + 2) & 7));
+            else if constexpr (! Kernels::avx2Only)
+            {
+                if ((i & 1) == 0 && i + 2 < n)
+                    computePair (in.modulation + i + 2, n - i - 2 < 2 ? 1 : 2, twoR, in.inverseSampleRate,
+                                 coefficients + ((i + 2) & 7));
+            }
 
             const auto& co = coefficients[i & 7];
             const auto g = Float2::broadcast (co.g);
 
             const auto hp = (x - s1 * Float2::broadcast (co.k) - s2) * Float2::broadcast (co.h);
             const auto v = g * hp;
-            const auto bp = simd::Float2 { bandTanh (((s1 + v) * saturationIn).v) } * saturationOut;
+            const auto bp = simd::Float2 { Kernels::tanh (bandTanh, ((s1 + v) * saturationIn).v) } * saturationOut;
             s1 = bp + v;
             const auto u = g * bp;
             const auto lp = s2 + u;

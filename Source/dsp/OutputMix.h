@@ -7,7 +7,7 @@ namespace vorlane
 {
 
 /** Quartic approximation of cos t on 0..pi/2, as used by the equal-power mix. */
-inline float mixCosine (float t) noexcept
+[[gnu::always_inline]] inline float mixCosine (float t) noexcept
 {
     const float t2 = t * t;
     return (t2 * 0.03705f - 0.4967f) * t2 + 1.0f;
@@ -39,7 +39,7 @@ public:
             weights (dryWet[0], heldDry, heldWet);
     }
 
-    simd::Float2 next (simd::Float2 wet, int i) noexcept
+    [[gnu::always_inline]] simd::Float2 next (simd::Float2 wet, int i) noexcept
     {
         using simd::Float2;
 
@@ -75,7 +75,7 @@ public:
 
 private:
     /** The equal-power weights of the dry and the wet signal at mix m. */
-    static void weights (float m, simd::Float2& dryWeight, simd::Float2& wetWeight) noexcept
+    [[gnu::always_inline]] static void weights (float m, simd::Float2& dryWeight, simd::Float2& wetWeight) noexcept
     {
         constexpr double halfPi = 3.14159265358979323846 / 2.0;
         const auto a = static_cast<float> (static_cast<double> (m) * halfPi);

@@ -19,8 +19,18 @@ namespace vorlane
     The stages are runs with `simd::Float2 next (simd::Float2 x, int i)`
     (MultimodeFilter::Run, Distortion::Run, OutputStage). The signal between
     the first two stages is written to middleLeft / middleRight, the last
-    stage's output to left / right, which hold the input. */
-template <typename First, typename Second, typename Last>
+    stage's output to left / right, which hold the input. Step takes a stage's
+    sample, `Step::next (stage, x, i)`: by default the stage's own next(). */
+struct StageNext
+{
+    template <typename Stage>
+    static simd::Float2 next (Stage& stage, simd::Float2 x, int i) noexcept
+    {
+        return stage.next (x, i);
+    }
+};
+
+template <typename Step = StageNext, typename First, typename Second, typename Last>
 void runInSeries (First& first, Second& second, Last& last, float* left, float* right, float* middleLeft,
                   float* middleRight, int n) noexcept
 {
@@ -30,18 +40,18 @@ void runInSeries (First& first, Second& second, Last& last, float* left, float* 
     // The first stage runs a sample ahead: its work on sample i + 1 comes
     // before the second stage's on sample i, so the sample the second stage
     // takes has had a whole sample's time to get ready.
-    auto middle = first.next (simd::Float2::load (left, right, 0), 0);
+    auto middle = Step::next (first, simd::Float2::load (left, right, 0), 0);
 
     for (int i = 0; i < n - 1; ++i)
     {
-        const auto ahead = first.next (simd::Float2::load (left, right, i + 1), i + 1);
+        const auto ahead = Step::next (first, simd::Float2::load (left, right, i + 1), i + 1);
         middle.store (middleLeft, middleRight, i);
-        last.next (second.next (middle, i), i).store (left, right, i);
+        Step::next (last, Step::next (second, middle, i), i).store (left, right, i);
         middle = ahead;
     }
 
     middle.store (middleLeft, middleRight, n - 1);
-    last.next (second.next (middle, n - 1), n - 1).store (left, right, n - 1);
+    Step::next (last, Step::next (second, middle, n - 1), n - 1).store (left, right, n - 1);
 }
 
 } // namespace vorlane

@@ -86,6 +86,29 @@ using CoefficientKernel = void (*) (const float* cutoff, int count, double twoR,
     caller then computes pairs). */
 CoefficientKernel activeCoefficientKernel() noexcept;
 
+/** How the stages' per-sample steps (MultimodeFilter::Run, Distortion::Run)
+    reach the kernels above: through the active path's pointers, as here, or,
+    in the AVX2 file's whole-loop build, directly (a policy of its own there,
+    with avx2Only set: the pointers are then those of the AVX2 path). */
+struct KernelPointers
+{
+    static constexpr bool avx2Only = false;
+
+    static __m128 tanh (TanhKernel kernel, __m128 x) noexcept { return kernel (x); }
+
+    static void coefficients (CoefficientKernel kernel, const float* cutoff, int count, double twoR,
+                              double inverseSampleRate, float* out) noexcept
+    {
+        kernel (cutoff, count, twoR, inverseSampleRate, out);
+    }
+
+    static __m128d chain (ChainKernel kernel, __m128d in, float gain, float shape, const HalfBandLanes& up,
+                          const HalfBandLanes& down) noexcept
+    {
+        return kernel (in, gain, shape, up, down);
+    }
+};
+
 namespace detail
 {
     /** The AVX2 implementation (its own translation unit, built for AVX2). */

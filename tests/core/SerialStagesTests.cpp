@@ -9,6 +9,7 @@
 #include "dsp/MultimodeFilter.h"
 #include "dsp/OutputMix.h"
 #include "dsp/SerialStages.h"
+#include "dsp/SerialStagesAvx2.h"
 
 namespace
 {
@@ -66,8 +67,9 @@ struct Rendered
 
 /** The blocks through filter and distortion (in either order) and the output
     stage, one stage after the other (as each stage's process does it) or in
-    one loop. The input is the dry signal. */
-Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int factor, int block, bool inOneLoop)
+    one loop (with avx2Loop, the loop built for AVX2). The input is the dry signal. */
+Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int factor, int block, bool inOneLoop,
+                 bool avx2Loop = false)
 {
     vorlane::MultimodeFilter filter;
     filter.prepare (48000.0);
@@ -99,7 +101,9 @@ Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int fac
         {
             vorlane::MultimodeFilter::Run filterRun (filter, n, in);
             vorlane::Distortion::Run distortionRun (distortion, drive, shape, feedback, factor);
-            if (filterFirst)
+            if (avx2Loop)
+                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, l, rr, ml, mr, n, filterFirst);
+            else if (filterFirst)
                 vorlane::runInSeries (filterRun, distortionRun, output, l, rr, ml, mr, n);
             else
                 vorlane::runInSeries (distortionRun, filterRun, output, l, rr, ml, mr, n);
@@ -156,18 +160,28 @@ TEST (SerialStages, OneLoopGivesTheBitsOfTheStagesOneAfterTheOther)
                     SCOPED_TRACE (testing::Message() << (filterFirst ? "filter first" : "distortion first") << ", feedback "
                                                      << feedback << ", " << factor << "x, blocks of " << block);
                     const auto apart = render (rig, filterFirst, feedback, factor, block, false);
-                    const auto together = render (rig, filterFirst, feedback, factor, block, true);
-                    expectSameBits (apart.left, together.left, "left");
-                    expectSameBits (apart.right, together.right, "right");
-                    expectSameBits (apart.middleLeft, together.middleLeft, "signal between the stages");
-                    expectSameBits (apart.middleRight, together.middleRight, "signal between the stages");
-                    EXPECT_EQ (apart.s1, together.s1);
-                    EXPECT_EQ (apart.s2, together.s2);
-                    EXPECT_EQ (apart.memory, together.memory);
-                    EXPECT_EQ (apart.dcState, together.dcState);
-                    if (block < SeriesRig::length)
+
+                    // The AVX2 loop runs where the process takes the AVX2 path, at 2x.
+                    const bool avx2 = factor == 2 && vorlane::shaper::activePath() == vorlane::shaper::Path::avx2;
+                    for (bool avx2Loop : { false, true })
                     {
-                        EXPECT_TRUE (std::isfinite (together.left.back())) << "recovered in a block after the non-finite sample";
+                        if (avx2Loop && ! avx2)
+                            continue;
+
+                        SCOPED_TRACE (avx2Loop ? "the loop built for AVX2" : "the loop");
+                        const auto together = render (rig, filterFirst, feedback, factor, block, true, avx2Loop);
+                        expectSameBits (apart.left, together.left, "left");
+                        expectSameBits (apart.right, together.right, "right");
+                        expectSameBits (apart.middleLeft, together.middleLeft, "signal between the stages");
+                        expectSameBits (apart.middleRight, together.middleRight, "signal between the stages");
+                        EXPECT_EQ (apart.s1, together.s1);
+                        EXPECT_EQ (apart.s2, together.s2);
+                        EXPECT_EQ (apart.memory, together.memory);
+                        EXPECT_EQ (apart.dcState, together.dcState);
+                        if (block < SeriesRig::length)
+                        {
+                            EXPECT_TRUE (std::isfinite (together.left.back())) << "recovered in a block after the non-finite sample";
+                        }
                     }
                 }
 }
