@@ -73,7 +73,9 @@ TEST (HostedVst3, ParametersInHostOrderWithTheirTexts)
         const auto& spec = specs[(size_t) i];
         EXPECT_EQ (params[i]->getName (100), spec.name) << i;
         if (spec.toText != nullptr)
+        {
             EXPECT_EQ (params[i]->getCurrentValueAsText(), spec.toText (spec.defaultValue)) << spec.name;
+        }
         EXPECT_TRUE (params[i]->isAutomatable()) << i;
 
         // What a user types into the host's field never makes a value non-finite.
@@ -101,7 +103,13 @@ TEST (HostedVst3, OneProgramNamedDefault)
     // The program list as a validator reads it (JUCE's hosting reads it only
     // for plug-ins with several programs): one list, one program, named.
     using namespace Steinberg;
-    auto* component = static_cast<Vst::IComponent*> (plugin->getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    auto* component = visitor.component;
     ASSERT_NE (component, nullptr);
     Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ (component->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)), kResultOk);

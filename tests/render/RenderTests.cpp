@@ -659,7 +659,9 @@ TEST (Renderer, DamagedHeadersRenderWhatIsThereOrAreRefused)
         for (const auto& part : c.messageParts)
             EXPECT_TRUE ((run.out + run.err).contains (part)) << c.name << ": \"" << part << "\" not in: " << run.out << run.err;
         if (c.messageParts.isEmpty())
+        {
             EXPECT_FALSE (run.out.contains ("warning")) << c.name << ": " << run.out;
+        }
 
         if (c.exitCode != 0)
         {

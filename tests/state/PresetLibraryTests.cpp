@@ -261,7 +261,9 @@ TEST_F (PresetLibrary, SavingReportsItsFailures)
     readOnly.setReadOnly (false);
 
     if (geteuid() != 0) // root writes anywhere
+    {
         EXPECT_EQ (result.getErrorMessage(), "Could not write preset to file.");
+    }
 #endif
 
     EXPECT_EQ (vorlane::savePresetFile (p.getTreeState().copyState(), presetsFolder().getChildFile ("no/such/dir/X.vnpr"))
