@@ -338,8 +338,7 @@ TEST_F (EditorTest, ProgramChangeWithTheEditorOpenShowsThePresetName)
     processor->processBlock (block, midi);
 
     // The processor loads it on the message thread; the editor's timer shows the name.
-    for (int i = 0; i < 500 && processor->getProgramChanges().isQueued(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    vorlane::test::runMessagesUntil ([this] { return ! processor->getProgramChanges().isQueued(); });
     tick();
     EXPECT_EQ (panel().getPresetBar().presetNameLabel->getText(), "2 Pad");
     EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 2400.0f, 0.5f);

@@ -20,9 +20,7 @@ struct ProgramChange : UserFolders
     /** Runs the message loop until the processor has finished a queued change. */
     static void finishOnMessageThread (VorlaneAudioProcessor& p)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (p.getProgramChanges().isQueued() && juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        runMessagesUntil ([&p] { return ! p.getProgramChanges().isQueued(); });
     }
 
     static void program (VorlaneAudioProcessor& p, std::initializer_list<int> numbers, int channel = 1)
@@ -170,9 +168,7 @@ TEST_F (ProgramChange, AudioThreadLoadReachesTheStateTreeAndTheHostDocument)
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f);
     EXPECT_EQ (treeValue ("drive"), 0.0f);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    while (treeValue ("drive") != 30.0f && juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    runMessagesUntil ([&] { return treeValue ("drive") == 30.0f; });
 
     EXPECT_EQ (treeValue ("drive"), 30.0f);
     EXPECT_EQ (treeValue ("lfo_synced_rate"), 8.0f);

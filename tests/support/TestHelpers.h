@@ -1,12 +1,21 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "PluginProcessor.h"
 
 namespace vorlane::test
 {
+
+/** Runs the message loop until done() holds, at most for the given time. */
+inline void runMessagesUntil (const std::function<bool()>& done, double milliseconds = 5000.0)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! done() && juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
 
 /** Sets a parameter of a processor from a plain value, as a host would. */
 inline void setPlain (VorlaneAudioProcessor& p, const juce::String& id, float value)
