@@ -34,9 +34,5 @@ void VorlaneAudioProcessorEditor::resized()
     const float scale = (float) getWidth() / (float) editorSize::width;
     mainComponent.setTransform (juce::AffineTransform::scale (scale));
 
-    if (auto* preferences = processor.getPreferences())
-    {
-        preferences->setValue (editorSize::widthKey, juce::var (getWidth()));
-        preferences->setValue (editorSize::heightKey, juce::var (getHeight()));
-    }
+    vorlane::preferences::storeEditorSize (processor.getPreferences(), { getWidth(), getHeight() });
 }

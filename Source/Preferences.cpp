@@ -3,7 +3,6 @@
 #include <map>
 
 #include "DocumentLimits.h"
-#include "StateFormat.h"
 
 #include "hlvnlib/XmlGate.h"
 
@@ -161,15 +160,24 @@ juce::Point<int> readEditorSize (const juce::PropertySet* file)
     return { width, height };
 }
 
+void storeEditorSize (juce::PropertySet* file, juce::Point<int> size)
+{
+    if (file == nullptr)
+        return;
+
+    file->setValue (editorSize::widthKey, juce::var (size.x));
+    file->setValue (editorSize::heightKey, juce::var (size.y));
+}
+
 bool readAnimationsEnabled (const juce::PropertySet* file)
 {
-    return file == nullptr || file->getBoolValue (stateFormat::animationsProperty, true);
+    return file == nullptr || file->getBoolValue (animationsKey, true);
 }
 
 void storeAnimationsEnabled (juce::PropertySet* file, bool enabled)
 {
     if (file != nullptr)
-        file->setValue (stateFormat::animationsProperty, juce::var (enabled));
+        file->setValue (animationsKey, juce::var (enabled));
 }
 
 } // namespace vorlane::preferences

@@ -13,6 +13,9 @@ namespace vorlane::preferences
         beyond this a stored side is taken as damage, not a choice. */
     inline constexpr int maximumSide = 16384;
 
+    /** The key of the editor's animations switch. */
+    inline constexpr const char* animationsKey = "Animations_Enabled";
+
     /** The options of the per-user preferences file. */
     juce::PropertiesFile::Options makeOptions();
 
@@ -65,6 +68,7 @@ namespace vorlane::preferences
         and also when the stored values are not a usable window size (missing,
         not numbers, below the minimum width or absurdly large). */
     juce::Point<int> readEditorSize (const juce::PropertySet* file);
+    void storeEditorSize (juce::PropertySet* file, juce::Point<int> size);
 
     /** The editor's animations switch; on without a file or a stored value. */
     bool readAnimationsEnabled (const juce::PropertySet* file);

@@ -20,9 +20,6 @@ namespace vorlane::stateFormat
     /** A document that carries a sound only (the VST3 preset files). */
     inline constexpr const char* soundOnlyProperty = "Sound_Only";
 
-    /** The preferences key of the editor's animations switch. */
-    inline constexpr const char* animationsProperty = "Animations_Enabled";
-
     /** The MIDI map's element inside a host state. */
     inline constexpr const char* mapTag = "Vorlane_MIDI_MAP";
 

@@ -3,7 +3,6 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
 #include "PresetLibrary.h"
-#include "StateFormat.h"
 #include "editor/EditorSize.h"
 #include "editor/EditorStyle.h"
 #include "editor/Randomiser.h"
@@ -430,7 +429,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
     panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
     EXPECT_FALSE (processor->areAnimationsEnabled());
     EXPECT_LT (markColour().getRed(), 60);
-    EXPECT_FALSE (processor->getPreferences()->getBoolValue (vorlane::stateFormat::animationsProperty, true));
+    EXPECT_FALSE (processor->getPreferences()->getBoolValue (vorlane::preferences::animationsKey, true));
 }
 
 TEST_F (EditorTest, QualityMenuShowsAndSetsBothSettings)

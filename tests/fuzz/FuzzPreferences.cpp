@@ -1,6 +1,5 @@
 // The preferences file, as a new instance and the editor read it.
 #include "FuzzSupport.h"
-#include "StateFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -15,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     vorlane::fuzz::require (size2d.x >= vorlane::editorSize::minimumWidth && size2d.y > 0
                  && size2d.x <= vorlane::preferences::maximumSide && size2d.y <= vorlane::preferences::maximumSide,
              "a usable editor size");
-    preferences.getBoolValue (vorlane::stateFormat::animationsProperty, true);
+    vorlane::preferences::readAnimationsEnabled (&preferences);
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include "DocumentReaders.h"
 #include "editor/EditorSize.h"
-#include "StateFormat.h"
 
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/XmlGate.h"
@@ -209,7 +208,7 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
 {
     // JUCE's own writer would parse such a value as XML when saving.
     writeRaw (preferencesFile(), "<PROPERTIES><VALUE name=\"note\" val=\"&lt;?x?&gt;y\"/>"
-                                 + std::string ("<VALUE name=\"") + vorlane::stateFormat::animationsProperty + "\" val=\"0\"/></PROPERTIES>");
+                                 + std::string ("<VALUE name=\"") + vorlane::preferences::animationsKey + "\" val=\"0\"/></PROPERTIES>");
     {
         VorlaneAudioProcessor p;
         EXPECT_FALSE (p.areAnimationsEnabled());

@@ -1,7 +1,6 @@
 #include "StateTestSupport.h"
 
 #include "Preferences.h"
-#include "StateFormat.h"
 
 namespace
 {
@@ -26,10 +25,10 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
 {
     {
         VorlaneAudioProcessor p;
-        p.getPreferences()->setValue (vorlane::stateFormat::animationsProperty, false);
+        p.getPreferences()->setValue (vorlane::preferences::animationsKey, false);
 
         // Not before three seconds; soon after (generous, for a busy machine).
-        const auto written = [] { return preferencesFile().loadFileAsString().contains (vorlane::stateFormat::animationsProperty); };
+        const auto written = [] { return preferencesFile().loadFileAsString().contains (vorlane::preferences::animationsKey); };
         auto* mm = juce::MessageManager::getInstance();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         mm->runDispatchLoopUntil (2000);
@@ -68,7 +67,7 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
     {
         return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"" + width
              + "\"/><VALUE name=\"" + vorlane::editorSize::heightKey + "\" val=\"" + height
-             + "\"/><VALUE name=\"" + vorlane::stateFormat::animationsProperty + "\" val=\"" + animations + "\"/></PROPERTIES>";
+             + "\"/><VALUE name=\"" + vorlane::preferences::animationsKey + "\" val=\"" + animations + "\"/></PROPERTIES>";
     };
 
     const Case cases[] = {
