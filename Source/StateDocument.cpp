@@ -90,7 +90,7 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
     if (! vorlane::oversampling::isFactor (playback))
         playback = vorlane::oversampling::defaultFactor;
     if (render != format::renderSameAsPlayback && ! vorlane::oversampling::isFactor (render))
-        render = 0;
+        render = format::renderSameAsPlayback;
     xml->removeAttribute (playbackQualityProperty);
     xml->removeAttribute (renderQualityProperty);
 

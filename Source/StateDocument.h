@@ -57,9 +57,6 @@ public:
     /** A preset or program file as the tree (migrated if legacy); false if refused. */
     bool loadFile (const juce::File& file);
 
-    /** Converts the synced rate's legacy index (18 rates) to its extended index. */
-    void migrate();
-
     //==============================================================================
     // A program change on the audio thread.
     /** Parses a program file within the audio thread's limits and sets the
@@ -71,6 +68,9 @@ public:
     void discardPending();
 
 private:
+    /** Converts the synced rate's legacy index (18 rates) to its extended index. */
+    void migrate();
+
     bool prepare (juce::ValueTree& document);
     void applyValues (const juce::ValueTree& document);
     void migrateIfLegacy();
