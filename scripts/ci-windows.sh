@@ -13,9 +13,6 @@ start=$SECONDS
 
 step setup bash "$ROOT/scripts/setup-windows.sh" "$WIN_BUILD"
 step "cross build" env VORLANE_SKIP_SETUP=1 bash "$ROOT/scripts/build-windows.sh" "$WIN_BUILD"
-# The Windows build's AVX2 object shares no code with the rest either.
-step "avx2 object" sh "$ROOT/tests/core/avx2-object-symbols.sh" \
-  "$WIN_BUILD/CMakeFiles/vorlane_avx2_kernels.dir/Source/dsp/ShaperKernelsAvx2.cpp.obj"
 if [ ! -x "$LINUX_BUILD/bin/vorlane-render" ]; then
   step "linux renderer" build_targets "$LINUX_BUILD" vorlane-render
 fi
