@@ -107,8 +107,8 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
             return ok;
         }
         if (arg == "--list")               { options.listOnly = true; continue; }
-        if (arg == "--no-preroll")         { options.preroll = false; continue; }
-        if (arg == "--quiet" || arg == "-q") { options.quiet = true; continue; }
+        if (arg == "--no-preroll")         { options.render.preroll = false; continue; }
+        if (arg == "--quiet" || arg == "-q") { options.render.quiet = true; continue; }
 
         static const juce::StringArray withValue { "--plugin", "--lv2", "--in", "--out", "--bits", "--tail", "--seconds",
                                                    "--rate", "--block", "--state", "--preset", "--set",
@@ -127,28 +127,28 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         else if (arg == "--preset")                options.presetName = value;
         else if (arg == "--bits")
         {
-            if (value == "16" || value == "24")    options.bits = value.getIntValue();
-            else if (value == "32f")               options.bits = 32;
+            if (value == "16" || value == "24")    options.render.bits = value.getIntValue();
+            else if (value == "32f")               options.render.bits = 32;
             else return usageFail ("--bits " + value + ": use 16, 24 or 32f");
         }
         else if (arg == "--tail")
         {
             if (value == "auto")
-                options.tail.automatic = true;
+                options.render.tail.automatic = true;
             else if (number (x, 0.0, 600.0))
-                options.tail = { false, x };
+                options.render.tail = { false, x };
             else
                 return usageFail ("--tail " + value + ": give seconds from 0 to 600, or auto");
         }
         else if (arg == "--seconds")
         {
-            if (! number (options.seconds, 1e-3, 3600.0))
+            if (! number (options.render.demoSeconds, 1e-3, 3600.0))
                 return usageFail ("--seconds " + value + ": give a length from 0.001 to 3600");
             options.secondsGiven = true;
         }
         else if (arg == "--rate")
         {
-            if (! number (options.demoRate, 8000.0, 768000.0))
+            if (! number (options.render.demoRate, 8000.0, 768000.0))
                 return usageFail ("--rate " + value + ": give a sample rate from 8000 to 768000 Hz");
             options.rateGiven = true;
         }
@@ -156,7 +156,7 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         {
             if (! number (x, 1.0, 65536.0) || x != std::floor (x))
                 return usageFail ("--block " + value + ": give a whole number of samples from 1 to 65536");
-            options.blockSize = (int) x;
+            options.render.blockSize = (int) x;
         }
         else if (arg == "--jobs")
         {
@@ -166,7 +166,7 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         }
         else if (arg == "--preroll")
         {
-            if (! number (options.prerollSeconds, 0.0, 60.0))
+            if (! number (options.render.prerollSeconds, 0.0, 60.0))
                 return usageFail ("--preroll " + value + ": give seconds from 0 to 60");
         }
         else if (arg == "--quality" || arg == "--render-quality")

@@ -19,6 +19,15 @@ int usageFail (const juce::String& message);
 /** A path as given on the command line: relative to the working folder. */
 juce::File fromCwd (const juce::String& path);
 
+/** What the renderer does with each file; the same for every worker. */
+struct RenderSettings
+{
+    int blockSize = 512, bits = 0;
+    bool preroll = true, quiet = false, batch = false;
+    double prerollSeconds = -1.0, demoRate = 48000.0, demoSeconds = 4.0;
+    host::TailSettings tail;
+};
+
 /** Everything the command line asks for. */
 struct RenderOptions
 {
@@ -27,11 +36,10 @@ struct RenderOptions
     juce::String outPath;
     juce::File stateFile, saveStateFile;
     juce::String presetName;
-    double demoRate = 48000.0, seconds = 4.0, prerollSeconds = -1.0;
+    RenderSettings render; // all but batch, which the plan decides
     bool rateGiven = false, secondsGiven = false;
-    int blockSize = 512, bits = 0, jobCount = 0;
-    bool listOnly = false, preroll = true, quiet = false;
-    host::TailSettings tail;
+    int jobCount = 0;
+    bool listOnly = false;
     juce::StringArray setIds, setValues;
     int playbackQuality = -1, renderQuality = -1; // -1: as the state or preset leaves it
 };

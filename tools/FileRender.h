@@ -10,15 +10,6 @@
 namespace vorlane::render
 {
 
-/** What the renderer does with each file; the same for every worker. */
-struct RenderSettings
-{
-    int blockSize = 512, bits = 0;
-    bool preroll = true, quiet = false, batch = false;
-    double prerollSeconds = -1.0, demoRate = 48000.0, demoSeconds = 4.0;
-    host::TailSettings tail;
-};
-
 /** A file's result, printed in the order of the batch. */
 struct Outcome
 {

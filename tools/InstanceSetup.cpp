@@ -60,7 +60,7 @@ int InstanceSetup::apply (juce::AudioPluginInstance& instance, bool first)
     // prepared, and uses its render quality.
     instance.releaseResources();
     instance.setNonRealtime (true);
-    instance.prepareToPlay (instance.getSampleRate() > 0.0 ? instance.getSampleRate() : options.demoRate, options.blockSize);
+    instance.prepareToPlay (instance.getSampleRate() > 0.0 ? instance.getSampleRate() : options.render.demoRate, options.render.blockSize);
     return ok;
 }
 

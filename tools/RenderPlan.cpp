@@ -81,7 +81,7 @@ std::optional<int> planJobs (const RenderOptions& options, RenderPlan& plan)
             if (! kind.has_value())
                 return usageFail ("the output is a WAV or FLAC file; name it .wav or .flac: " + job.output.getFullPathName());
             job.kind = *kind;
-            if (options.bits != 0 && ! AudioFileSink::holds (job.kind, options.bits))
+            if (options.render.bits != 0 && ! AudioFileSink::holds (job.kind, options.render.bits))
                 return usageFail ("--bits 32f: FLAC holds 16 or 24 bits (" + job.output.getFileName() + ")");
             if (inputNames.count (job.output.getFullPathName()) > 0)
                 return usageFail ("the output would overwrite the input " + job.output.getFullPathName());

@@ -32,7 +32,7 @@ int main (int argc, char* argv[])
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
     for (int w = 0; w < workers; ++w)
     {
-        plugins.push_back (loadPlugin (options.pluginId, options.demoRate, options.blockSize, error));
+        plugins.push_back (loadPlugin (options.pluginId, options.render.demoRate, options.render.blockSize, error));
         if (plugins.back() == nullptr)
             return fail ("cannot load " + options.pluginId + ": " + error);
     }
@@ -64,7 +64,7 @@ int main (int argc, char* argv[])
         header.add ("batch:       " + juce::String ((int) jobs.size()) + " files on " + juce::String (workers)
                     + (workers == 1 ? " thread" : " threads"));
 
-    if (! options.quiet)
+    if (! options.render.quiet)
     {
         std::cout << "plug-in:     " << plugin->getName() << " " << plugin->getPluginDescription().version << " ("
                   << plugin->getPluginDescription().pluginFormatName << ")\n";
@@ -76,21 +76,13 @@ int main (int argc, char* argv[])
     for (const auto& message : plan.unreadable)
         std::cerr << "vorlane-render: " << message << "\n";
 
-    RenderSettings settings;
-    settings.blockSize = options.blockSize;
-    settings.bits = options.bits;
-    settings.preroll = options.preroll;
-    settings.prerollSeconds = options.prerollSeconds;
-    settings.quiet = options.quiet;
+    RenderSettings settings = options.render;
     settings.batch = plan.batch;
-    settings.demoRate = options.demoRate;
-    settings.demoSeconds = options.seconds;
-    settings.tail = options.tail;
 
     BatchRunner runner (jobs, settings, plugins, [&]
     {
         juce::String loadError;
-        auto fresh = loadPlugin (options.pluginId, options.demoRate, options.blockSize, loadError);
+        auto fresh = loadPlugin (options.pluginId, options.render.demoRate, options.render.blockSize, loadError);
         if (fresh != nullptr && setUp.apply (*fresh, false) != ok)
             fresh.reset();
         if (fresh != nullptr)
@@ -108,7 +100,7 @@ int main (int argc, char* argv[])
             return fail ("cannot write state file " + options.saveStateFile.getFullPathName());
     }
 
-    if (plan.batch && ! options.quiet)
+    if (plan.batch && ! options.render.quiet)
         std::cout << counts.rendered << " rendered, " << skipped << " failed" << std::endl;
 
     return skipped > 0 ? failed : ok;
