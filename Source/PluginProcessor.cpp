@@ -136,7 +136,8 @@ void VorlaneAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi)
 void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const StateAccess access (document.getLock());
-    document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality() });
+    document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality(),
+                                bypassParameter->get() });
 }
 
 void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -154,6 +155,9 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         setPlaybackQuality (restored->quality->first);
         setRenderQuality (restored->quality->second);
     }
+
+    if (restored->bypassed.has_value() && *restored->bypassed != bypassParameter->get())
+        bypassParameter->setValueNotifyingHost (*restored->bypassed ? 1.0f : 0.0f);
 }
 
 //==============================================================================

@@ -41,8 +41,8 @@ public:
     double getTailLengthSeconds() const override { return chain.getTailLengthSeconds(); }
 
     /** The host's bypass switch (the VST3 bypass parameter, the LV2 enabled
-        port). Not one of the 21 parameters: it is not in presets or the state
-        document. While bypassed the output is the input delayed by the
+        port). Not one of the 21 parameters: it is not in presets; the host
+        document keeps it beside the quality settings. While bypassed the output is the input delayed by the
         reported latency; switching crosses over in bypassFadeSeconds. */
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter.get(); }
     static constexpr double bypassFadeSeconds = SignalChain::bypassFadeSeconds;

@@ -19,6 +19,7 @@ namespace
     const juce::Identifier playbackQualityProperty { format::playbackQualityProperty };
     const juce::Identifier renderQualityProperty { format::renderQualityProperty };
     const juce::Identifier soundOnlyProperty { format::soundOnlyProperty };
+    const juce::Identifier bypassProperty { format::bypassProperty };
 
     bool isLegacy (const juce::ValueTree& document)
     {
@@ -61,6 +62,8 @@ void StateDocument::write (juce::MemoryBlock& destData, const InstanceValues& va
     // do not carry them). Quality_Render 0 means the playback setting.
     xml->setAttribute (playbackQualityProperty, values.playbackQuality);
     xml->setAttribute (renderQualityProperty, values.renderQuality);
+    // So is the host's bypass switch: a project saved bypassed reopens bypassed.
+    xml->setAttribute (bypassProperty, values.bypassed ? 1 : 0);
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     DBG ("State saved " << parameters.state.toXmlString());
@@ -93,6 +96,9 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
         render = format::renderSameAsPlayback;
     xml->removeAttribute (playbackQualityProperty);
     xml->removeAttribute (renderQualityProperty);
+    // An older document has no bypass: it opens unbypassed.
+    const bool bypassed = xml->getIntAttribute (bypassProperty) == 1;
+    xml->removeAttribute (bypassProperty);
 
     std::unique_ptr<juce::XmlElement> map, name;
 
@@ -119,7 +125,10 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
     if (name != nullptr)
         restored.presetName = name->getStringAttribute (presetNameProperty);
     if (! soundOnly)
+    {
         restored.quality = std::make_pair (playback, render);
+        restored.bypassed = bypassed;
+    }
 
     parameters.state = document;
     discardPending();

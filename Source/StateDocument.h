@@ -36,14 +36,16 @@ public:
         juce::String presetName;
         int playbackQuality = 0;
         int renderQuality = 0;
+        bool bypassed = false;
     };
 
     /** What a host document restored: the name when it had one, the quality
-        settings unless it carries the sound only. Already checked. */
+        settings and the bypass unless it carries the sound only. Already checked. */
     struct Restored
     {
         std::optional<juce::String> presetName;
         std::optional<std::pair<int, int>> quality; // playback, render
+        std::optional<bool> bypassed;
     };
 
     //==============================================================================

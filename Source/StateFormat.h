@@ -15,6 +15,10 @@ namespace vorlane::stateFormat
     inline constexpr const char* presetNameProperty = "Preset_Name";   // element and its attribute
     inline constexpr const char* playbackQualityProperty = "Quality_Playback";
     inline constexpr const char* renderQualityProperty = "Quality_Render";
+    /** The host's bypass switch: 1 when the instance was saved bypassed.
+        Host documents only (never presets); absent in older documents, which
+        open unbypassed. */
+    inline constexpr const char* bypassProperty = "Bypass";
     /** The render quality that means "the playback one". */
     inline constexpr int renderSameAsPlayback = 0;
     /** A document that carries a sound only (the VST3 preset files). */

@@ -194,6 +194,38 @@ TEST (HostedState, QualitySettingsTravelWithTheProjectAndFollowOfflineRendering)
     EXPECT_EQ (b->getLatencySamples(), 4);
 }
 
+TEST (HostedState, BypassTravelsWithTheProjectNotWithPresets)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    auto* bypass = a->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (pluginDocument (*a)->getStringAttribute ("Bypass"), "0");
+
+    // Saved bypassed, the project reopens bypassed; saved on, it reopens on.
+    for (const bool bypassed : { true, false })
+    {
+        SCOPED_TRACE (bypassed);
+        bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        play (*a);
+        auto b = reopenedFrom (*a);
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getBypassParameter()->getValue(), bypassed ? 1.0f : 0.0f);
+    }
+
+    // A document of an earlier version (no bypass) opens unbypassed, whatever
+    // the instance was before.
+    bypass->setValueNotifyingHost (1.0f);
+    auto document = pluginDocument (*a);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("Bypass"), "1");
+    document->removeAttribute ("Bypass");
+    const auto older = vorlane::host::vst3HostStateFor (*document);
+    a->setStateInformation (older.getData(), (int) older.getSize());
+    play (*a);
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+}
+
 TEST (HostedState, LegacyProjectConvertsItsSyncedRate)
 {
     auto plugin = load();

@@ -155,8 +155,11 @@ TEST_F (StateDocument, QualityTravelsWithTheInstanceNotWithPresets)
 
     // A preset saved from it does not carry them, and loading presets keeps them.
     const auto preset = presetsFolder().getChildFile ("Quality.vnpr");
+    b.getBypassParameter()->setValueNotifyingHost (1.0f);
     ASSERT_TRUE (b.saveCurrentStateAsPreset (preset).wasOk());
     EXPECT_FALSE (preset.loadFileAsString().contains ("Quality"));
+    EXPECT_FALSE (preset.loadFileAsString().contains ("Bypass"));
+    b.getBypassParameter()->setValueNotifyingHost (0.0f);
     b.setPlaybackQuality (4);
     b.loadPresetByIndex ({ "Quality" }, 0);
     EXPECT_EQ (b.getPlaybackQuality(), 4);
