@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows part of CI: toolchain and MinGW libraries, the cross build with
 # its self-containedness checks, the wine comparison against the Linux build in
-# LINUX_BUILD_DIR (its renderer is built there first if missing), then the
+# LINUX_BUILD_DIR (its renderer is built there first if missing), Steinberg's
+# VST3 validator on the Windows VST3 (scripts/conformance.sh), then the
 # Windows test suites and the editor picture under wine (scripts/test-windows.sh).
 #
 # usage: scripts/ci-windows.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
@@ -17,6 +18,7 @@ if [ ! -x "$LINUX_BUILD/bin/vorlane-render" ]; then
   step "linux renderer" build_targets "$LINUX_BUILD" vorlane-render
 fi
 step "wine check" bash "$ROOT/scripts/check-windows.sh" "$LINUX_BUILD" "$WIN_BUILD"
+step "validator under wine" bash "$ROOT/scripts/conformance.sh" windows "$WIN_BUILD"
 if [ ! -x "$LINUX_BUILD/tests/editor/vorlane-editor-tests" ]; then
   step "linux editor tests" build_targets "$LINUX_BUILD" vorlane-editor-tests
 fi

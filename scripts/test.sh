@@ -5,6 +5,9 @@
 #   setup          the Debian packages (scripts/setup.sh)
 #   build, ctest   the Release build and every suite
 #   renderer       the demo through the freshly built VST3
+#   conformance    Steinberg's VST3 validator (normal and extensive) and
+#                  pluginval at strictness 10 with the editor, where the tools
+#                  are present (scripts/conformance.sh says where it looks)
 #   ardour         the LV2 and the VST3 in a real Linux DAW, headless Ardour
 #                  (installed if missing): values after insertion, setting and
 #                  reopening, and the bounces (scripts/check-ardour.sh)
@@ -15,8 +18,8 @@
 #   tsan stress    the state and MIDI threads under ThreadSanitizer: an audio
 #                  thread, the message thread and a host thread at once
 #   windows        the MinGW cross build, compared under wine with the Linux
-#                  build made here, and its own suites and editor picture under
-#                  wine (scripts/ci-windows.sh); a first run installs the
+#                  build made here, its own suites and editor picture, and the
+#                  VST3 validator, under wine (scripts/ci-windows.sh); a first run installs the
 #                  toolchain and wine and cross-builds for several minutes
 #
 # VORLANE_CHECK_TSAN=0 and VORLANE_CHECK_WINDOWS=0 skip those two steps for
@@ -44,6 +47,7 @@ step setup $SUDO bash scripts/setup.sh
 step build build_all
 step ctest run_suites
 step renderer render_demo
+step conformance bash scripts/conformance.sh linux build
 step ardour bash scripts/check-ardour.sh build
 step fuzz bash scripts/fuzz.sh "${VORLANE_FUZZ_SECONDS:-45}"
 step "standalone ui" bash scripts/check-standalone-ui.sh
