@@ -101,7 +101,10 @@ void BM_ProgramChangeOnTheAudioThread (benchmark::State& state)
     state.counters["file_bytes"] = (double) state.range (0);
 }
 
-/** Arguments: the reader's and the shape's index. */
+/** Arguments: the reader's and the shape's index, and the document's size as
+    a fraction of the reader's limit (1 is the limit, 4 a quarter of it). The
+    time per byte ("ns/B") of the two sizes side by side shows the cost is
+    linear on this machine; the tests decide it by instruction counts. */
 void BM_LargestDocument (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -109,8 +112,9 @@ void BM_LargestDocument (benchmark::State& state)
     const auto readers = vorlane::test::documentReaders (processor);
     const auto& reader = readers[(size_t) state.range (0)];
     const auto& shape = vorlane::test::documentShapes()[(size_t) state.range (1)];
-    const auto text = vorlane::test::worstShapeDocument (shape.shape, reader.limit, reader.root, reader.entry,
-                                                         reader.parent, reader.elementLimit, reader.nameLimit);
+    const auto text = vorlane::test::worstShapeDocument (shape.shape, reader.limit / (size_t) state.range (2),
+                                                         reader.root, reader.entry, reader.parent,
+                                                         reader.elementLimit, reader.nameLimit);
     const auto read = reader.prepare (text);
 
     for (auto _ : state)
@@ -118,11 +122,14 @@ void BM_LargestDocument (benchmark::State& state)
 
     state.SetLabel (std::string (reader.name) + ", " + shape.name);
     state.counters["kB"] = (double) text.size() / 1024.0;
+    state.counters["ns/B"] = benchmark::Counter ((double) text.size() * 1.0e-9,
+                                                 benchmark::Counter::kIsIterationInvariantRate
+                                                     | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK (BM_LargestDocument)->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), benchmark::CreateDenseRange (0, 5, 1) })
+BENCHMARK (BM_LargestDocument)->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), benchmark::CreateDenseRange (0, 5, 1), { 4, 1 } })
     ->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_ControllerPassWorstCase)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 // A real preset (about 2 kB) and the largest file the audio thread reads.

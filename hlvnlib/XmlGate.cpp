@@ -201,6 +201,25 @@ namespace
     {
         void operator() (XML_Parser p) const noexcept { XML_ParserFree (p); }
     };
+
+    /** Parses what `feed` gives the parser (it returns the parser's status),
+        building the tree within the gate's limits. */
+    template <typename Feed>
+    std::unique_ptr<juce::XmlElement> parseWith (const XmlGate& limits, Feed&& feed)
+    {
+        // The encoding is taken from the document (UTF-8 when it names none);
+        // expat checks every byte against it.
+        std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate (nullptr));
+        if (parser == nullptr)
+            return {};
+
+        TreeBuilder builder (parser.get(), limits);
+
+        if (feed (parser.get()) != XML_STATUS_OK)
+            return {};
+
+        return builder.takeRoot();
+    }
 }
 
 std::unique_ptr<juce::XmlElement> XmlGate::parse (const void* data, size_t numBytes) const
@@ -209,18 +228,8 @@ std::unique_ptr<juce::XmlElement> XmlGate::parse (const void* data, size_t numBy
         || numBytes > (size_t) std::numeric_limits<int>::max())
         return {};
 
-    // The encoding is taken from the document (UTF-8 when it names none);
-    // expat checks every byte against it.
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate (nullptr));
-    if (parser == nullptr)
-        return {};
-
-    TreeBuilder builder (parser.get(), *this);
-
-    if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) numBytes, XML_TRUE) != XML_STATUS_OK)
-        return {};
-
-    return builder.takeRoot();
+    return parseWith (*this, [&] (XML_Parser parser)
+                      { return XML_Parse (parser, static_cast<const char*> (data), (int) numBytes, XML_TRUE); });
 }
 
 std::unique_ptr<juce::XmlElement> XmlGate::parse (const juce::String& text) const
@@ -255,14 +264,36 @@ std::unique_ptr<juce::XmlElement> XmlGate::parseFile (const juce::File& file) co
         return {};
 
     const auto size = file.getSize();
-    if (size <= 0 || (juce::uint64) size > maxBytes)
+    if (size <= 0 || (juce::uint64) size > maxBytes || size > std::numeric_limits<int>::max())
         return {};
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return {};
 
-    return parse (bytes.getData(), bytes.getSize());
+    // The file is read straight into the parser's own buffer: the document is
+    // held once, instead of once as read and once more as the parser's copy.
+    return parseWith (*this, [&] (XML_Parser parser)
+    {
+        auto* buffer = XML_GetBuffer (parser, (int) size);
+        if (buffer == nullptr)
+            return XML_STATUS_ERROR;
+
+        int got = 0;
+        while (got < (int) size)
+        {
+            const int n = in.read (static_cast<char*> (buffer) + got, (int) size - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+
+        // A file that changed length since it was measured is refused.
+        if (got != (int) size || ! in.isExhausted())
+            return XML_STATUS_ERROR;
+
+        return XML_ParseBuffer (parser, (int) size, XML_TRUE);
+    });
 }
 
 } // namespace hlvnlib

@@ -1,39 +1,63 @@
-// Every reader of outside documents costs time in proportion to the document,
+// Every reader of outside documents costs work in proportion to the document,
 // whatever its shape: a four times larger worst-shape document may take at most
-// six times as long (linear is four, a cost that grows with the square sixteen).
-// Measured as a ratio within one run, the better of several tries each, so
-// the machine's speed and load cancel out.
+// five times the instructions (linear is four or a little less, a cost that
+// grows with the square sixteen). The instructions are counted by callgrind,
+// which gives the same count on every machine, however fast or busy: ctest
+// runs this test under it ("state.document_cost"); run directly, it is skipped.
 #include "StateTestSupport.h"
 
 #include "DocumentReaders.h"
 #include "WorstShapeDocuments.h"
 
-#include <ctime>
+#if JUCE_LINUX && __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+ #include <unistd.h>
+ #define VORLANE_CAN_COUNT_INSTRUCTIONS 1
+#else
+ #define VORLANE_CAN_COUNT_INSTRUCTIONS 0
+#endif
 
 namespace
 {
 
 using namespace vorlane::test;
 
-/** The thread's processor time, so that time spent waiting for the processor
-    while other work runs does not count. */
-double threadSeconds()
+#if VORLANE_CAN_COUNT_INSTRUCTIONS
+/** Counts the instructions a piece of work executes, one callgrind dump per
+    count. The program runs under callgrind with collection off at start, and
+    VORLANE_CALLGRIND_OUT names its output file as given to callgrind ("%p"
+    standing for the process ID); dump n is that file with ".n" appended. */
+class InstructionCounter
 {
-   #if JUCE_WINDOWS
-    return 0.0;
-   #else
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-   #endif
-}
+public:
+    static bool available() { return RUNNING_ON_VALGRIND != 0 && std::getenv ("VORLANE_CALLGRIND_OUT") != nullptr; }
 
-double secondsToRead (const std::function<void()>& read)
-{
-    const auto start = threadSeconds();
-    read();
-    return threadSeconds() - start;
-}
+    juce::uint64 count (const std::function<void()>& work)
+    {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        work();
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT ("document cost");
+
+        const auto dump = juce::File (outputPattern().replace ("%p", juce::String ((int) getpid())) + "."
+                                      + juce::String (++dumps));
+        juce::StringArray lines;
+        lines.addLines (dump.loadFileAsString());
+        for (const auto& line : lines)
+            if (line.startsWith ("totals:"))
+                return (juce::uint64) line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        ADD_FAILURE() << "no totals in " << dump.getFullPathName();
+        return 0;
+    }
+
+private:
+    static juce::String outputPattern() { return juce::String (std::getenv ("VORLANE_CALLGRIND_OUT")); }
+
+    int dumps = 0;
+};
+#endif
 
 struct DocumentCost : UserFolders
 {
@@ -41,10 +65,13 @@ struct DocumentCost : UserFolders
 
 TEST_F (DocumentCost, EveryReaderIsLinearInEveryShape)
 {
-   #if JUCE_WINDOWS
-    GTEST_SKIP() << "the same code as on Linux; thread times under wine are too coarse to compare";
-   #endif
+   #if ! VORLANE_CAN_COUNT_INSTRUCTIONS
+    GTEST_SKIP() << "instructions are counted with callgrind, on Linux";
+   #else
+    if (! InstructionCounter::available())
+        GTEST_SKIP() << "counts instructions under callgrind: run by ctest as state.document_cost";
 
+    InstructionCounter counter;
     VorlaneAudioProcessor p;
     const auto readers = documentReaders (p);
 
@@ -66,17 +93,20 @@ TEST_F (DocumentCost, EveryReaderIsLinearInEveryShape)
             gate.maxNames = reader.nameLimit;
             ASSERT_NE (gate.parse (large.data(), large.size()), nullptr);
 
-            double bestSmall = 1.0e9, bestLarge = 1.0e9;
-            for (int attempt = 0; attempt < 7; ++attempt)
-            {
-                bestSmall = std::min (bestSmall, secondsToRead (reader.prepare (small)));
-                bestLarge = std::min (bestLarge, secondsToRead (reader.prepare (large)));
-            }
+            // Each read once first, so that what a first read sets up once
+            // (a name pool, a folder listing) counts for neither size.
+            reader.prepare (small)();
+            const auto smallCount = counter.count (reader.prepare (small));
+            const auto largeCount = counter.count (reader.prepare (large));
 
-            EXPECT_LE (bestLarge, 6.0 * bestSmall) << bestSmall * 1.0e3 << " ms for " << small.size()
-                                                   << " bytes, " << bestLarge * 1.0e3 << " ms for " << large.size();
+            EXPECT_LE (largeCount, 5 * smallCount) << smallCount << " instructions for " << small.size() << " bytes, "
+                                                   << largeCount << " for " << large.size();
+            std::cout << reader.name << ", " << named.name << ": " << smallCount << " instructions for " << small.size()
+                      << " bytes, " << largeCount << " for " << large.size() << " ("
+                      << juce::String ((double) largeCount / (double) smallCount, 2) << "x)\n";
         }
     }
+   #endif
 }
 
 } // namespace
