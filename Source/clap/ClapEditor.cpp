@@ -1,0 +1,3 @@
+#include "ClapEditor.h"
+
+const clap_plugin_gui_t* ClapEditor::extension() { return nullptr; }
