@@ -142,10 +142,15 @@ void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool VorlaneAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     const StateAccess access (document.getLock());
     const auto restored = document.read (data, sizeInBytes);
     if (! restored.has_value())
-        return;
+        return false;
 
     if (restored->presetName.has_value())
         setCurrentPresetName (*restored->presetName);
@@ -158,6 +163,8 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (restored->bypassed.has_value() && *restored->bypassed != bypassParameter->get())
         bypassParameter->setValueNotifyingHost (*restored->bypassed ? 1.0f : 0.0f);
+
+    return true;
 }
 
 //==============================================================================

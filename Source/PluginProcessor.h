@@ -59,6 +59,9 @@ public:
     // Host document: save and restore (StateDocument).
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** setStateInformation, telling whether the document was taken: a refused
+        one leaves everything as it was. */
+    bool restoreState (const void* data, int sizeInBytes);
 
     //==============================================================================
     // Oversampling of the distortion ("QUALITY"): one factor for real-time

@@ -15,7 +15,7 @@ juce_add_plugin(Vorlane
     # mailto: because LV2 metadata writes the address as an IRI (foaf:mbox).
     COMPANY_WEBSITE "https://halvern-audio.com"
     COMPANY_EMAIL "mailto:support@halvern-audio.com"
-    VERSION 1.5.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE hlvN
     PLUGIN_CODE Vxrl
     FORMATS ${VORLANE_FORMATS}
@@ -58,6 +58,8 @@ endif()
 
 file(GLOB_RECURSE VORLANE_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/Source/*.cpp")
 list(FILTER VORLANE_SOURCES EXCLUDE REGEX "Avx2\\.cpp$")
+# The CLAP adapter is a format of its own (cmake/Clap.cmake), not shared code.
+list(FILTER VORLANE_SOURCES EXCLUDE REGEX "/Source/clap/")
 target_sources(Vorlane PRIVATE ${VORLANE_SOURCES})
 
 # The in-house library, its own target (hlvnlib/CMakeLists.txt).
@@ -109,3 +111,10 @@ target_include_directories(vorlane_core INTERFACE
     $<TARGET_PROPERTY:Vorlane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(vorlane_core INTERFACE
     $<TARGET_PROPERTY:Vorlane,COMPILE_DEFINITIONS>)
+
+# The CLAP, built by the project's own adapter (Source/clap/). Linux only for
+# now: the Windows build of the adapter (its Win32 editor, the headers found
+# outside the MinGW root) is not done.
+if(NOT WIN32)
+    include(cmake/Clap.cmake)
+endif()

@@ -7,19 +7,21 @@ cd "$ROOT"
 $SUDO bash scripts/setup.sh
 
 configure release build
-build_targets build Vorlane_VST3 Vorlane_LV2 Vorlane_Standalone vorlane-render
+build_targets build Vorlane_VST3 Vorlane_LV2 Vorlane_CLAP Vorlane_Standalone vorlane-render
 
 artefacts=build/Vorlane_artefacts/Release
-mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.clap" "$HOME/.local/bin"
 rm -rf "$HOME/.vst3/Vorlane.vst3" "$HOME/.lv2/Vorlane.lv2"
 cp -R "$artefacts/VST3/Vorlane.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Vorlane.lv2" "$HOME/.lv2/"
+install -m 755 "$artefacts/CLAP/Vorlane.clap" "$HOME/.clap/Vorlane.clap"
 install -m 755 "$artefacts/Standalone/Vorlane" "$HOME/.local/bin/Vorlane"
 install -m 755 build/bin/vorlane-render "$HOME/.local/bin/vorlane-render"
 
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Vorlane.vst3"
 echo "  LV2         $HOME/.lv2/Vorlane.lv2"
+echo "  CLAP        $HOME/.clap/Vorlane.clap"
 echo "  Standalone  $HOME/.local/bin/Vorlane"
 echo "  Renderer    $HOME/.local/bin/vorlane-render"
 echo
