@@ -3,7 +3,9 @@
 // five times the instructions (linear is four or a little less, a cost that
 // grows with the square sixteen). The instructions are counted by callgrind,
 // which gives the same count on every machine, however fast or busy: ctest
-// runs this test under it ("state.document_cost"); run directly, it is skipped.
+// runs this test under it ("state.document_cost"), with a realloc that always
+// moves the block (tests/support/MovingRealloc.c), so that a buffer grown a
+// piece at a time shows its copies; run directly, the test is skipped.
 #include "StateTestSupport.h"
 
 #include "DocumentReaders.h"
