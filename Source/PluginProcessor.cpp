@@ -137,7 +137,7 @@ void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const StateAccess access (document.getLock());
     document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality(),
-                                bypassParameter->get() });
+                                bypassParameter->get(), chain.getRandomSeed() });
 }
 
 void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -155,6 +155,9 @@ void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         setPlaybackQuality (restored->quality->first);
         setRenderQuality (restored->quality->second);
     }
+
+    if (restored->randomSeed.has_value())
+        chain.setRandomSeed (*restored->randomSeed);
 
     if (restored->bypassed.has_value() && *restored->bypassed != bypassParameter->get())
         bypassParameter->setValueNotifyingHost (*restored->bypassed ? 1.0f : 0.0f);
