@@ -137,7 +137,7 @@ void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const StateAccess access (document.getLock());
     document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality(),
-                                bypassParameter->get() });
+                                bypassParameter->get(), chain.getRandomSeed() });
 }
 
 void VorlaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -160,6 +160,9 @@ bool VorlaneAudioProcessor::restoreState (const void* data, int sizeInBytes)
         setPlaybackQuality (restored->quality->first);
         setRenderQuality (restored->quality->second);
     }
+
+    if (restored->randomSeed.has_value())
+        chain.setRandomSeed (*restored->randomSeed);
 
     if (restored->bypassed.has_value() && *restored->bypassed != bypassParameter->get())
         bypassParameter->setValueNotifyingHost (*restored->bypassed ? 1.0f : 0.0f);

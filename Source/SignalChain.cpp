@@ -61,6 +61,7 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
             delay.reset();
     qualityFade.jump (factor);
     padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
+    processedSincePrepare = false;
 
     // Processing is stopped: the bypass switch takes effect at once.
     bypassFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * bypassFadeSeconds));
@@ -215,6 +216,9 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputs, floa
     const int n = buffer.getNumSamples();
     inputChannels = numInputs;
     bpm = juce::jmax (1.0f, tempo);
+
+    if (const auto seed = randomSeed.load(); seed != lfo.getRandomSeed())
+        lfo.buildRandomTables (seed);
     msPerBar = 60000.0f / bpm * 4.0f;
 
     // Blocks longer than announced are processed in slices of the announced
@@ -240,11 +244,24 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
 
     // A new oversampling factor: its chain starts clean and crosses over
     // (a change that arrives during a crossover waits for the next block).
+    // Before the first slice since preparing, nothing can click: a factor set
+    // meanwhile (an LV2 host that goes offline with its first block, a state
+    // restored after preparing) takes over at once, as if prepared with it.
+    const bool firstSincePrepareSlice = ! processedSincePrepare;
+    processedSincePrepare = true;
     const int factor = getEffectiveQuality();
     if (! qualityFade.running() && factor != qualityFade.to)
     {
-        distortion.resetChain (factor);
-        qualityFade.start (factor);
+        if (! firstSincePrepareSlice)
+        {
+            distortion.resetChain (factor);
+            qualityFade.start (factor);
+        }
+        else
+        {
+            distortion.reset (factor);
+            qualityFade.jump (factor);
+        }
     }
 
     vorlane::LfoSettings lfoSettings;
@@ -259,7 +276,12 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
 
     const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
     if (! padFade.running() && pad != padFade.to)
-        padFade.start (pad);
+    {
+        if (firstSincePrepareSlice)
+            padFade.jump (pad);
+        else
+            padFade.start (pad);
+    }
 
     // Silence into a chain at rest gives silence out and leaves every state
     // as it is: only what moves on its own (LFO, ramps, fades) moves.

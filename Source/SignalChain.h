@@ -96,6 +96,11 @@ public:
     /** What the current settings can ring after the input stops. Lock-free, from any thread. */
     double getTailLengthSeconds() const;
 
+    /** The seed of the LFO's random tables, from any thread: the audio thread
+        rebuilds the tables from a new one at its next block. */
+    void setRandomSeed (int64_t seed) noexcept { randomSeed.store (seed); }
+    int64_t getRandomSeed() const noexcept { return randomSeed.load(); }
+
     float getInputLevel() const noexcept { return inputLevel.load(); }
     float getOutputLevel() const noexcept { return outputLevel.load(); }
     /** Sets what the level display shows until the next block (for a display without audio). */
@@ -149,6 +154,8 @@ private:
     bool haveReadParameters = false;
     std::array<float, ParameterRamps::count> rampTargets {};
     vorlane::Lfo lfo;
+    std::atomic<int64_t> randomSeed { lfo.getRandomSeed() };
+    static_assert (std::atomic<int64_t>::is_always_lock_free);
     vorlane::MultimodeFilter filter;
     vorlane::Distortion distortion;
 
@@ -156,6 +163,7 @@ private:
     std::atomic<int> renderQuality { sameAsPlayback };
     std::atomic<bool> nonRealtime { false };
     vorlane::oversampling::FactorFade qualityFade;
+    bool processedSincePrepare = false;
     std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
     // The whole output delayed by what the factor in use lacks of the
     // reported latency; the fade's from/to are those pads in samples.

@@ -8,6 +8,8 @@
 #include "dsp/Oversampling.h"
 #include "hlvnlib/XmlGate.h"
 
+#include <charconv>
+
 namespace
 {
     namespace format = vorlane::stateFormat;
@@ -20,6 +22,18 @@ namespace
     const juce::Identifier renderQualityProperty { format::renderQualityProperty };
     const juce::Identifier soundOnlyProperty { format::soundOnlyProperty };
     const juce::Identifier bypassProperty { format::bypassProperty };
+    const juce::Identifier randomSeedProperty { format::randomSeedProperty };
+
+    /** A decimal integer that fits in 64 bits, nothing else. */
+    std::optional<int64_t> parseSeed (const juce::String& text)
+    {
+        const auto utf8 = text.toStdString();
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars (utf8.data(), utf8.data() + utf8.size(), value);
+        if (utf8.empty() || error != std::errc() || end != utf8.data() + utf8.size())
+            return {};
+        return value;
+    }
 
     bool isLegacy (const juce::ValueTree& document)
     {
@@ -64,6 +78,8 @@ void StateDocument::write (juce::MemoryBlock& destData, const InstanceValues& va
     xml->setAttribute (renderQualityProperty, values.renderQuality);
     // So is the host's bypass switch: a project saved bypassed reopens bypassed.
     xml->setAttribute (bypassProperty, values.bypassed ? 1 : 0);
+    // And the seed of the random waves, so the project plays them again as it did.
+    xml->setAttribute (randomSeedProperty, juce::String (values.randomSeed));
 
     juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     DBG ("State saved " << parameters.state.toXmlString());
@@ -99,6 +115,9 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
     // An older document has no bypass: it opens unbypassed.
     const bool bypassed = xml->getIntAttribute (bypassProperty) == 1;
     xml->removeAttribute (bypassProperty);
+    // An older document (or one whose seed is not a whole decimal number) keeps the instance's seed.
+    const auto seed = parseSeed (xml->getStringAttribute (randomSeedProperty));
+    xml->removeAttribute (randomSeedProperty);
 
     std::unique_ptr<juce::XmlElement> map, name;
 
@@ -128,6 +147,7 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
     {
         restored.quality = std::make_pair (playback, render);
         restored.bypassed = bypassed;
+        restored.randomSeed = seed;
     }
 
     parameters.state = document;

@@ -37,15 +37,18 @@ public:
         int playbackQuality = 0;
         int renderQuality = 0;
         bool bypassed = false;
+        int64_t randomSeed = 0;
     };
 
     /** What a host document restored: the name when it had one, the quality
-        settings and the bypass unless it carries the sound only. Already checked. */
+        settings and the bypass unless it carries the sound only, the random
+        seed when it has a valid one. Already checked. */
     struct Restored
     {
         std::optional<juce::String> presetName;
         std::optional<std::pair<int, int>> quality; // playback, render
         std::optional<bool> bypassed;
+        std::optional<int64_t> randomSeed;
     };
 
     //==============================================================================

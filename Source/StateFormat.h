@@ -19,6 +19,12 @@ namespace vorlane::stateFormat
         Host documents only (never presets); absent in older documents, which
         open unbypassed. */
     inline constexpr const char* bypassProperty = "Bypass";
+    /** The seed of the LFO's random waves (a decimal integer): each new
+        instance draws one from the clock, and a restored document brings its
+        own, so a project plays the same random sequence when reopened. Host
+        documents only (never presets); an older document has none and keeps
+        the instance's seed. */
+    inline constexpr const char* randomSeedProperty = "Random_Seed";
     /** The render quality that means "the playback one". */
     inline constexpr int renderSameAsPlayback = 0;
     /** A document that carries a sound only (the VST3 preset files). */

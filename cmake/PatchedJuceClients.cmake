@@ -32,6 +32,12 @@
 #        non-finite;
 #   0007 save and restore never wait for the host's idle calls (one lock for the
 #        UI callbacks and the state calls, which stand in for the message thread).
+#   0008 a block longer than the prepared maximum runs in slices of at most that
+#        size, in the buffers made when the plug-in was prepared;
+#   0009 options and bounded block lengths are optional: the maximum block length comes from an
+#        atom:Int or atom:Long option of any integer size, else 4096 frames;
+#   0010 the atom input and output are optional connections;
+#   0011 no feature is required: without urid:map the instance maps its own URIDs.
 
 # FORMAT: the client's name in JUCE (VST3, LV2); WRAPPER: the wrapper source
 # inside the client module; SERIES: the folder of its patches in cmake/patches.

@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 PACKAGES=(
   build-essential cmake pkg-config ccache git patch libexpat1-dev libxsimd-dev
-  juce-modules-source lv2-dev liblilv-dev dpf-source
+  juce-modules-source lv2-dev liblilv-dev lilv-utils lv2file dpf-source
   libasound2-dev libfreetype-dev libfontconfig1-dev libgl-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
   libgtk-3-dev libcurl4-gnutls-dev libjpeg-dev libpng-dev zlib1g-dev

@@ -2,6 +2,7 @@
 
 #include "ParameterValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
 
@@ -39,6 +40,8 @@ const char* usage =
     "                     state, like the editor's QUALITY menu)\n"
     "  --render-quality N oversampling while rendering offline: 2, 4, 8, 16 or same (as playback);\n"
     "                     the renderer always renders offline, so this one applies when set\n"
+    "  --seed N           seed of the random LFO waves (RANDOM, SMOOTH RANDOM), a whole number:\n"
+    "                     the same seed gives the same waves (default: the state's, else a new one)\n"
     "  --save-state FILE  write the plug-in's state after rendering\n"
     "  --list             list the plug-in's parameters (the IDs --set and presets use), their\n"
     "                     values and ranges, and exit\n"
@@ -112,7 +115,8 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
 
         static const juce::StringArray withValue { "--plugin", "--lv2", "--in", "--out", "--bits", "--tail", "--seconds",
                                                    "--rate", "--block", "--state", "--preset", "--set",
-                                                   "--save-state", "--preroll", "--quality", "--render-quality", "--jobs" };
+                                                   "--save-state", "--preroll", "--quality", "--render-quality", "--jobs",
+                                                   "--seed" };
         if (! withValue.contains (arg))
             return usageFail ("unknown option " + arg);
         if (! needsValue())
@@ -179,6 +183,15 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
                 (render ? options.renderQuality : options.playbackQuality) = factor;
             else
                 return usageFail (arg + " " + value + (render ? ": use 2, 4, 8, 16 or same" : ": use 2, 4, 8 or 16"));
+        }
+        else if (arg == "--seed")
+        {
+            const auto text = value.toStdString();
+            juce::int64 seed = 0;
+            const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), seed);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                return usageFail ("--seed " + value + ": give a whole number");
+            options.seed = seed;
         }
         else if (arg == "--set")
         {

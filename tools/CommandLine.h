@@ -42,6 +42,7 @@ struct RenderOptions
     bool listOnly = false;
     juce::StringArray setIds, setValues;
     int playbackQuality = -1, renderQuality = -1; // -1: as the state or preset leaves it
+    std::optional<juce::int64> seed; // the random waves' seed; none: the state's, else the instance's own
 };
 
 /** Reads the arguments into options (which start from the defaults). Returns

@@ -29,6 +29,14 @@ inline constexpr double smoothingSeconds = 0.1;
 /** Prepares the plug-in for a sample rate (a no-op if it is prepared for it). */
 void preparePlugin (juce::AudioPluginInstance& plugin, double sampleRate, int blockSize);
 
+/** True for a plug-in hosted as LV2. */
+bool isLv2 (const juce::AudioPluginInstance& plugin);
+
+/** JUCE's LV2 hosting hands parameter values to the plug-in, and learns its
+    latency, only in a block: an empty block does both, and processes nothing.
+    Nothing for other formats. */
+void handOverToLv2 (juce::AudioPluginInstance& plugin);
+
 struct RenderedFile
 {
     juce::int64 outputSamples = 0;

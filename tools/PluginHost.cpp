@@ -264,4 +264,72 @@ std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst
     return hlvnlib::XmlGate (documentLimits::stateBytes).parseFramed (component.getData(), component.getSize());
 }
 
+namespace
+{
+    /** Where the plug-in's state string lies in a host state from JUCE's LV2 hosting. */
+    juce::Range<int> lv2StateStringRange (const juce::String& turtle)
+    {
+        static const juce::String key (":StateString> \"");
+        const auto at = turtle.indexOf (key);
+        if (at < 0)
+            return {};
+        const auto start = at + key.length();
+        const auto end = turtle.indexOfChar (start, '"');
+        return end > start ? juce::Range<int> (start, end) : juce::Range<int>();
+    }
+}
+
+std::unique_ptr<juce::XmlElement> pluginDocumentInLv2State (const juce::MemoryBlock& lv2HostState)
+{
+    if (lv2HostState.getSize() > maxHostStateBytes)
+        return {};
+
+    const auto turtle = lv2HostState.toString();
+    const auto range = lv2StateStringRange (turtle);
+    juce::MemoryBlock block;
+    if (range.isEmpty() || ! decodeJuceBase64 (turtle.substring (range.getStart(), range.getEnd()), documentLimits::stateBytes + 16, block))
+        return {};
+
+    return hlvnlib::XmlGate (documentLimits::stateBytes).parseFramed (block.getData(), block.getSize());
+}
+
+juce::MemoryBlock lv2HostStateWith (const juce::MemoryBlock& lv2HostState, const juce::XmlElement& document)
+{
+    const auto turtle = lv2HostState.toString();
+    const auto range = lv2StateStringRange (turtle);
+    if (range.isEmpty())
+        return {};
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    const auto text = turtle.replaceSection (range.getStart(), range.getLength(), block.toBase64Encoding());
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+std::unique_ptr<juce::XmlElement> currentPluginDocument (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return plugin.getPluginDescription().pluginFormatName == "LV2" ? pluginDocumentInLv2State (state) : pluginDocumentIn (state);
+}
+
+bool restorePluginDocument (juce::AudioPluginInstance& plugin, const juce::XmlElement& document)
+{
+    juce::MemoryBlock state;
+    if (plugin.getPluginDescription().pluginFormatName == "LV2")
+    {
+        plugin.getStateInformation (state);
+        state = lv2HostStateWith (state, document);
+    }
+    else
+    {
+        state = vst3HostStateFor (document);
+    }
+
+    if (state.isEmpty())
+        return false;
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return true;
+}
+
 } // namespace vorlane::host

@@ -44,6 +44,18 @@ juce::MemoryBlock vst3HostStateFor (const juce::XmlElement& document);
     decoded. */
 std::unique_ptr<juce::XmlElement> pluginDocumentIn (const juce::MemoryBlock& vst3HostState);
 
+/** The plug-in document inside a host state saved by JUCE's LV2 hosting (Turtle):
+    the plug-in's StateString property, checked and decoded as pluginDocumentIn
+    does; null if there is none. */
+std::unique_ptr<juce::XmlElement> pluginDocumentInLv2State (const juce::MemoryBlock& lv2HostState);
+/** That LV2 host state with the plug-in document replaced (empty if it holds none). */
+juce::MemoryBlock lv2HostStateWith (const juce::MemoryBlock& lv2HostState, const juce::XmlElement& document);
+
+/** The plug-in's own document as the host saves it now (VST3 or LV2), or null. */
+std::unique_ptr<juce::XmlElement> currentPluginDocument (juce::AudioPluginInstance& plugin);
+/** Hands the plug-in a document of its own through the host's state (VST3 or LV2). */
+bool restorePluginDocument (juce::AudioPluginInstance& plugin, const juce::XmlElement& document);
+
 /** Largest saved host state read: the plug-in's document (at most
     documentLimits::stateBytes) in base64, inside the host's own document. */
 inline constexpr std::size_t maxHostStateBytes = 2 * documentLimits::stateBytes;

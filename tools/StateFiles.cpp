@@ -70,27 +70,36 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
         return false;
     }
 
-    auto head = hostStateDocument (data);
-    if (head == nullptr)
+    const bool lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
+    std::unique_ptr<juce::XmlElement> head;
+
+    if (lv2)
     {
-        error = name + " is not a saved plug-in state (vorlane-render --save-state writes one)";
-        return false;
+        // JUCE's LV2 hosting saves Turtle, the plug-in's document in its state string.
+        if (! data.toString().containsIgnoreCase ("a pset:Preset"))
+        {
+            error = name + " is not a saved LV2 plug-in state (a VST3 one? render it with the VST3)";
+            return false;
+        }
+    }
+    else
+    {
+        head = hostStateDocument (data);
+        if (head == nullptr)
+        {
+            error = name + " is not a saved plug-in state (vorlane-render --save-state writes one)";
+            return false;
+        }
+
+        // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
+        if (! head->hasTagName ("VST3PluginState") || head->getChildByName ("IComponent") == nullptr)
+        {
+            error = name + " is not a saved VST3 plug-in state (an LV2 one? render it with --lv2)";
+            return false;
+        }
     }
 
-    if (plugin.getPluginDescription().pluginFormatName != "VST3")
-    {
-        plugin.setStateInformation (data.getData(), (int) data.getSize());
-        return true;
-    }
-
-    // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
-    if (! head->hasTagName ("VST3PluginState") || head->getChildByName ("IComponent") == nullptr)
-    {
-        error = name + " is not a saved VST3 plug-in state";
-        return false;
-    }
-
-    auto document = pluginDocumentIn (data);
+    auto document = lv2 ? pluginDocumentInLv2State (data) : pluginDocumentIn (data);
     if (document == nullptr)
     {
         error = name + " holds no " + plugin.getName() + " state: another plug-in's, or damaged";
@@ -173,7 +182,7 @@ juce::File findPreset (const juce::String& nameOrPath, juce::String& error)
     return {};
 }
 
-bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error)
+bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error, juce::StringArray* ids)
 {
     const auto name = file.getFullPathName();
 
@@ -209,26 +218,20 @@ bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juc
         p->beginChangeGesture();
         p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
         p->endChangeGesture();
+        if (ids != nullptr)
+            ids->add (id);
     }
 
     return true;
 }
 
-bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int render, juce::String& error)
+bool setInstanceSettings (juce::AudioPluginInstance& plugin, int playback, int render, std::optional<juce::int64> seed,
+                          juce::String& error)
 {
-    if (plugin.getPluginDescription().pluginFormatName != "VST3")
-    {
-        error = "--quality and --render-quality need the VST3 plug-in";
-        return false;
-    }
-
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    auto document = pluginDocumentIn (hostState);
-
+    auto document = currentPluginDocument (plugin);
     if (document == nullptr)
     {
-        error = "the plug-in gave no state document to set the quality in";
+        error = "the plug-in gave no state document to set the quality or seed in";
         return false;
     }
 
@@ -236,19 +239,49 @@ bool setQualitySettings (juce::AudioPluginInstance& plugin, int playback, int re
         document->setAttribute (stateFormat::playbackQualityProperty, playback);
     if (render >= 0)
         document->setAttribute (stateFormat::renderQualityProperty, render);
-
-    const auto edited = vst3HostStateFor (*document);
-    plugin.setStateInformation (edited.getData(), (int) edited.getSize());
+    if (seed.has_value())
+        document->setAttribute (stateFormat::randomSeedProperty, juce::String (*seed));
 
     // Read back: the plug-in keeps only settings it offers.
-    plugin.getStateInformation (hostState);
-    document = pluginDocumentIn (hostState);
-
-    if (document == nullptr || (playback >= 0 && document->getIntAttribute (stateFormat::playbackQualityProperty) != playback)
+    if (! restorePluginDocument (plugin, *document) || (document = currentPluginDocument (plugin)) == nullptr
+        || (playback >= 0 && document->getIntAttribute (stateFormat::playbackQualityProperty) != playback)
         || (render >= 0 && document->getIntAttribute (stateFormat::renderQualityProperty) != render))
     {
         error = "the plug-in did not take the quality settings (a version without them?)";
         return false;
+    }
+    if (seed.has_value() && document->getStringAttribute (stateFormat::randomSeedProperty) != juce::String (*seed))
+    {
+        error = "the plug-in did not take the seed (a version without one?)";
+        return false;
+    }
+
+    return true;
+}
+
+bool checkParametersPlay (juce::AudioPluginInstance& plugin, const juce::StringArray& ids, juce::String& error)
+{
+    const auto document = currentPluginDocument (plugin);
+    if (document == nullptr)
+    {
+        error = "the plug-in gave no state document to check its parameters in";
+        return false;
+    }
+
+    const auto doc = readParameters (*document);
+    for (const auto& id : ids)
+    {
+        auto* p = findParameter (plugin, id);
+        const auto it = doc.values.find (id);
+        if (p == nullptr || it == doc.values.end())
+            continue;
+
+        const auto plays = p->getText (p->getValueForText (it->second), 1024);
+        if (plays != p->getCurrentValueAsText())
+        {
+            error = "the plug-in did not take " + id + ": it plays " + plays + ", the host holds " + p->getCurrentValueAsText();
+            return false;
+        }
     }
 
     return true;

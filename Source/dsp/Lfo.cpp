@@ -28,16 +28,30 @@ Lfo::Lfo()
                                                     : (1.0f - (jf - static_cast<float> (half)) / static_cast<float> (half)) * 2.0f - 1.0f;
     }
 
-    juce::Random randomGenerator;
-    for (auto& v : wavetables[random])
-        v = randomGenerator.nextFloat() * 2.0f - 1.0f;
+    buildRandomTables (freshSeed());
+}
 
-    juce::Random smoothGenerator;
+int64_t Lfo::freshSeed()
+{
+    // juce::Random seeds itself from the clocks (and a counter, so two
+    // instances made in the same tick differ). Its generator keeps 48 bits,
+    // so a seed has 48: no two of them give the same tables.
+    return juce::Random().nextInt64() & 0xffffffffffffLL;
+}
+
+void Lfo::buildRandomTables (int64_t seed) noexcept
+{
+    randomSeed = seed;
+    // One generator for both tables: the random one, then the smooth one's points.
+    juce::Random generator (seed);
+    for (auto& v : wavetables[random])
+        v = generator.nextFloat() * 2.0f - 1.0f;
+
     auto& smooth = wavetables[smoothRandom];
     constexpr int spacing = 16;
 
     for (int j = 0; j < tableSize; j += spacing)
-        smooth[(size_t) j] = smoothGenerator.nextFloat() * 2.0f - 1.0f;
+        smooth[(size_t) j] = generator.nextFloat() * 2.0f - 1.0f;
 
     for (int j = 0; j < tableSize; j += spacing)
     {

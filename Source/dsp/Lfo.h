@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorlane
@@ -33,9 +34,17 @@ public:
     /** Cycles per bar of each synced-rate index. */
     static const std::array<float, numSyncedRates> cyclesPerBar;
 
-    /** Builds the seven tables; the two random ones come from their own
-        randomly seeded generators, so every instance differs. */
+    /** Builds the seven tables; the two random ones from a fresh seed (the
+        clock's), so every instance differs unless it is given a seed. */
     Lfo();
+
+    /** A seed from the clock, different for each call (0 to 2^48 - 1). */
+    static int64_t freshSeed();
+
+    /** Rebuilds the two random tables from a seed: the same seed, the same
+        tables. No allocation or lock (the audio thread calls it). */
+    void buildRandomTables (int64_t seed) noexcept;
+    int64_t getRandomSeed() const noexcept { return randomSeed; }
 
     /** Back to as prepared: the phase restarts; the last phase and the
         random read position carry on. */
@@ -109,6 +118,7 @@ private:
     }
 
     std::array<Table, numWaves> wavetables;
+    int64_t randomSeed = 0;
 };
 
 } // namespace vorlane

@@ -54,7 +54,7 @@ TEST (Allocation, ProcessBlockAllocatesNothingAfterPreparation)
     }
 }
 
-TEST (Allocation, QualityChangesWhileProcessingAllocateNothing)
+TEST (Allocation, QualityAndSeedChangesWhileProcessingAllocateNothing)
 {
     using namespace vorlane::test;
     VorlaneAudioProcessor processor;
@@ -71,6 +71,7 @@ TEST (Allocation, QualityChangesWhileProcessingAllocateNothing)
     {
         processor.setPlaybackQuality (factor);
         setPlain (processor, "distortion_active", factor == 8 ? 0.0f : 1.0f);
+        processor.getSignalChain().setRandomSeed (factor); // the random tables rebuilt
         vorlane::test::AllocationCount count;
         for (int i = 0; i < 6; ++i)
             processor.processBlock (buffer, midi);

@@ -59,8 +59,13 @@ TEST (Lfo, TablesHaveTheirShapes)
         EXPECT_NEAR (smooth[(size_t) j + 15] + (next - smooth[(size_t) j]) / 16.0f, next, 1e-5f);
     }
 
-    // Every instance draws its own random tables, within -1..1.
+    // Every instance draws its own random tables, within -1..1; the same seed gives the
+    // same tables.
     EXPECT_NE (a.table (vorlane::Lfo::random), b.table (vorlane::Lfo::random));
+    EXPECT_NE (a.getRandomSeed(), b.getRandomSeed());
+    b.buildRandomTables (a.getRandomSeed());
+    EXPECT_EQ (a.table (vorlane::Lfo::random), b.table (vorlane::Lfo::random));
+    EXPECT_EQ (a.table (vorlane::Lfo::smoothRandom), b.table (vorlane::Lfo::smoothRandom));
     EXPECT_NE (a.table (vorlane::Lfo::random), a.table (vorlane::Lfo::smoothRandom));
     for (float v : a.table (vorlane::Lfo::random))
         ASSERT_TRUE (v >= -1.0f && v <= 1.0f);

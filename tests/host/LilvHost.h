@@ -47,7 +47,10 @@ namespace vorlane::lv2host
 class Host
 {
 public:
-    Host (const std::string& bundlePath, const std::string& pluginUri, double rate = 48000.0, int maxBlockIn = 256)
+    /** maxBlockIn: the largest block the host runs (its buffers' size, and the
+        option it gives when the feature set has one). */
+    Host (const std::string& bundlePath, const std::string& pluginUri, double rate = 48000.0, int maxBlockIn = 256,
+          FeatureSet featureSet = {})
         : sampleRate (rate), maxBlock (maxBlockIn)
     {
         world = lilv_world_new();
@@ -60,7 +63,7 @@ public:
         if (plugin == nullptr)
             return;
 
-        instanceFeatures = std::make_unique<InstanceFeatures> (urids, maxBlock);
+        instanceFeatures = std::make_unique<InstanceFeatures> (urids, maxBlock, featureSet);
         instance = lilv_plugin_instantiate (plugin, sampleRate, features());
         if (instance == nullptr)
             return;
@@ -319,11 +322,24 @@ public:
 
     std::string pluginUriOf() const { return lilv_node_as_uri (lilv_plugin_get_uri (plugin)); }
 
+    /** The features the bundle lists as required, and as optional. */
+    std::vector<std::string> requiredFeatures() const { return uris (lilv_plugin_get_required_features (plugin)); }
+    std::vector<std::string> optionalFeatures() const { return uris (lilv_plugin_get_optional_features (plugin)); }
+
     UridMap urids;
     const double sampleRate;
     const int maxBlock;
 
 private:
+    static std::vector<std::string> uris (LilvNodes* nodes)
+    {
+        std::vector<std::string> result;
+        LILV_FOREACH (nodes, i, nodes)
+            result.emplace_back (lilv_node_as_uri (lilv_nodes_get (nodes, i)));
+        lilv_nodes_free (nodes);
+        return result;
+    }
+
     const LV2_State_Interface* stateInterface() const
     {
         return static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));

@@ -110,18 +110,73 @@ inline std::optional<float> documentValue (const std::string& xml, const std::st
     return std::stof (xml.substr (value + 7));
 }
 
-/** The features a host hands an instance: the URID map and unmap, the options
-    with the largest block, and bounded block lengths. They point into the
-    object, which therefore stays where it is made. */
+/** What a host offers an instance beside urid:map, and the form of its largest block. */
+struct FeatureSet
+{
+    /** The bufs:maxBlockLength option: absent, or of this type and size. */
+    enum class BlockLength { int32, missing, int64AsInt, int64AsLong, float32, zero, negative };
+
+    bool options = true, boundedBlockLength = true;
+    bool audacity = false;   // Audacity 3.2.4's set: its other features, and every option 8 bytes
+    BlockLength blockLength = BlockLength::int32;
+    bool nothing = false;    // a null feature array, as Debian's lv2apply passes
+
+    static FeatureSet mapOnly() { return { false, false, false, BlockLength::missing }; }
+    static FeatureSet none() { return { false, false, false, BlockLength::missing, true }; }
+    static FeatureSet audacityWith (BlockLength b) { return { true, true, true, b }; }
+};
+
+/** The features a host hands an instance (see FeatureSet; by default the URID map
+    and unmap, the options with the largest block as a 4-byte atom:Int, and bounded
+    block lengths). They point into the object, which therefore stays where it is made. */
 struct InstanceFeatures
 {
-    InstanceFeatures (UridMap& urids, int32_t maxBlock) : blockLength (maxBlock)
+    InstanceFeatures (UridMap& urids, int32_t maxBlock, FeatureSet set = {})
+        : nothing (set.nothing), blockLength (maxBlock)
     {
-        options = { { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                      urids.map (LV2_ATOM__Int), &blockLength },
-                    { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-        store = { { LV2_URID__map, &urids.mapFeature }, { LV2_URID__unmap, &urids.unmapFeature },
-                  { LV2_OPTIONS__options, options.data() }, { LV2_BUF_SIZE__boundedBlockLength, nullptr } };
+        using B = FeatureSet::BlockLength;
+        const auto intType = urids.map (LV2_ATOM__Int), longType = urids.map (LV2_ATOM__Long);
+        const auto option = [&] (const char* key, uint32_t size, LV2_URID type, const void* value)
+        {
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (key), size, type, value });
+        };
+        // Audacity gives its sizes as atom:Int of 8 bytes, and min/nominal/sequence sizes too.
+        const auto wideInt = [&] (const char* key, const int64_t& value) { option (key, sizeof (int64_t), intType, &value); };
+
+        if (set.audacity)
+        {
+            wideInt (LV2_BUF_SIZE__sequenceSize, sequenceSize);
+            wideInt (LV2_BUF_SIZE__minBlockLength, minBlockLength);
+        }
+        switch (set.blockLength)
+        {
+            case B::int32: option (LV2_BUF_SIZE__maxBlockLength, sizeof (int32_t), intType, &blockLength); break;
+            case B::missing: break;
+            case B::int64AsInt: wideInt (LV2_BUF_SIZE__maxBlockLength, wideBlockLength); break;
+            case B::int64AsLong: option (LV2_BUF_SIZE__maxBlockLength, sizeof (int64_t), longType, &wideBlockLength); break;
+            case B::float32: option (LV2_BUF_SIZE__maxBlockLength, sizeof (float), urids.map (LV2_ATOM__Float), &floatBlockLength); break;
+            case B::zero: option (LV2_BUF_SIZE__maxBlockLength, sizeof (int32_t), intType, &zeroLength); break;
+            case B::negative: option (LV2_BUF_SIZE__maxBlockLength, sizeof (int64_t), longType, &negativeLength); break;
+        }
+        if (set.audacity)
+        {
+            wideInt (LV2_BUF_SIZE__nominalBlockLength, wideBlockLength);
+            option ("http://lv2plug.in/ns/ext/parameters#sampleRate", sizeof (float), urids.map (LV2_ATOM__Float), &sampleRate);
+        }
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+
+        if (set.audacity)
+            for (const char* uri : { "http://lv2plug.in/ns/extensions/ui#noUserResize", "http://lv2plug.in/ns/extensions/ui#fixedSize",
+                                     "http://lv2plug.in/ns/extensions/ui#idleInterface", "http://lv2plug.in/ns/extensions/ui#makeResident",
+                                     LV2_BUF_SIZE__fixedBlockLength })
+                store.push_back ({ uri, nullptr });
+        store.push_back ({ LV2_URID__map, &urids.mapFeature });
+        if (set.options || set.audacity)
+            store.push_back ({ LV2_URID__unmap, &urids.unmapFeature });
+        if (set.options)
+            store.push_back ({ LV2_OPTIONS__options, options.data() });
+        if (set.boundedBlockLength)
+            store.push_back ({ LV2_BUF_SIZE__boundedBlockLength, nullptr });
         for (auto& f : store)
             features.push_back (&f);
         features.push_back (nullptr);
@@ -130,9 +185,14 @@ struct InstanceFeatures
     InstanceFeatures (const InstanceFeatures&) = delete;
     InstanceFeatures& operator= (const InstanceFeatures&) = delete;
 
-    const LV2_Feature* const* get() const { return features.data(); }
+    const LV2_Feature* const* get() const { return nothing ? nullptr : features.data(); }
 
+    bool nothing = false;
     int32_t blockLength;
+    int64_t wideBlockLength = blockLength, sequenceSize = 8192, minBlockLength = 1;
+    int32_t zeroLength = 0;
+    int64_t negativeLength = -1;
+    float floatBlockLength = (float) blockLength, sampleRate = 48000.0f;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> store;
     std::vector<const LV2_Feature*> features;

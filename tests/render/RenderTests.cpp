@@ -779,6 +779,137 @@ TEST (Renderer, JobsGiveTheSameBitsAsOneJob)
     EXPECT_EQ (render ({ "--in", "in", "--out", "x", "--jobs", "0" }, dir).exitCode, 2);
 }
 
+/** The built LV2 bundle linked into the private home's ~/.lv2, where JUCE's LV2 hosting looks. */
+juce::StringArray lv2()
+{
+    const auto link = home().getChildFile (".lv2/Vorlane.lv2");
+    if (! link.isSymbolicLink())
+    {
+        link.getParentDirectory().createDirectory();
+        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (link, true));
+    }
+    return { "--lv2", VORLANE_LV2_URI };
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+TEST (Renderer, Lv2AppliesAndSavesWhatTheVst3Does)
+{
+    // Each setting rendered through both formats: the same samples, and the same
+    // plug-in document in the saved states (each in its host's framing); the LV2's
+    // own state restored renders the same again.
+    const auto dir = freshFolder ("lv2");
+    // A host starts the LV2's ports at the bundle's defaults, the start-up sound of a
+    // user's folders with the factory bank: this test runs with such folders.
+    const auto lv2Args = lv2();
+    const auto userHome = dir.getChildFile ("home");
+    userHome.getChildFile (".lv2").createDirectory();
+    ASSERT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (userHome.getChildFile (".lv2/Vorlane.lv2"), true));
+    struct Environment
+    {
+        Environment (const juce::File& home)
+        {
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+        ~Environment()
+        {
+            ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+            ::setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+        }
+        const juce::String oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        const juce::String oldConfig = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    } environment { userHome };
+
+    const juce::StringArray common { "--seconds", "0.4", "--tail", "0", "--no-preroll" };
+    const juce::StringArray table[] = {
+        { "--set", "dry_wet=0" },
+        { "--set", "drive=100", "--set", "filter_cutoff=200" },
+        { "--preset", "Acid Squelch", "--set", "out_gain=-3" },
+        { "--set", "lfo_wave=5", "--set", "lfo_sync=0", "--set", "lfo_rate=5", "--set", "filter_cutoff_mod_depth=100", "--seed", "7" },
+        { "--quality", "8", "--render-quality", "16", "--set", "drive=80", "--set", "shape=100" },
+    };
+    int row = 0;
+    for (const auto& settings : table)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto name = juce::String (row++);
+        const auto vst3 = render (common + settings + juce::StringArray { "--out", name + "v.wav", "--save-state", name + "v.state" }, dir);
+        const auto lv2Run = render (common + settings + lv2Args + juce::StringArray { "--out", name + "l.wav", "--save-state", name + "l.state" }, dir);
+        ASSERT_EQ (vst3.exitCode, 0) << vst3.err;
+        ASSERT_EQ (lv2Run.exitCode, 0) << lv2Run.err;
+
+        const auto v = readWav (dir.getChildFile (name + "v.wav")).samples, l = readWav (dir.getChildFile (name + "l.wav")).samples;
+        ASSERT_EQ (v.getNumSamples(), l.getNumSamples());
+        EXPECT_LE (maxDifference (v, l), 1e-6f);
+
+        const auto vDoc = vorlane::host::pluginDocumentIn (fileBytes (dir.getChildFile (name + "v.state")));
+        const auto lDoc = vorlane::host::pluginDocumentInLv2State (fileBytes (dir.getChildFile (name + "l.state")));
+        ASSERT_NE (vDoc, nullptr);
+        ASSERT_NE (lDoc, nullptr);
+        if (! settings.contains ("--seed")) // each instance its own
+            for (auto* doc : { vDoc.get(), lDoc.get() })
+                doc->removeAttribute ("Random_Seed");
+        EXPECT_EQ (lDoc->toString(), vDoc->toString());
+
+        ASSERT_EQ (render (juce::StringArray { "--seconds", "0.4", "--tail", "0", "--no-preroll", "--state", name + "l.state",
+                                               "--out", name + "again.wav" } + lv2Args, dir).exitCode, 0);
+        EXPECT_EQ (maxDifference (readWav (dir.getChildFile (name + "again.wav")).samples, l), 0.0f);
+    }
+
+    // What it cannot take it refuses, and says why; nothing is printed as set.
+    const struct { juce::StringArray args; int code; const char* says; } refused[] = {
+        { { "--set", "lfo_wave=RANDOM" }, 2, "LFO Wave takes 0 to 6" },
+        { { "--state", "0v.state" }, 1, "not a saved LV2 plug-in state" },
+    };
+    for (const auto& r : refused)
+    {
+        const auto run = render (common + lv2Args + r.args + juce::StringArray { "--out", "refused.wav" }, dir);
+        EXPECT_EQ (run.exitCode, r.code) << run.err;
+        EXPECT_TRUE (run.err.contains (r.says)) << run.err;
+        EXPECT_FALSE (run.out.contains ("set:")) << run.out;
+    }
+}
+
+TEST (Renderer, TheSameSeedOrStateGivesTheSameRandomWaves)
+{
+    const auto dir = freshFolder ("seed");
+    inputFolder (dir, { { "a.wav", 48000.0, 0.3, 2, 24, 110.0f }, { "b.wav", 48000.0, 0.3, 2, 24, 110.0f } });
+    const juce::StringArray random { "--in", "in/a.wav", "--tail", "0", "--set", "lfo_wave=5", "--set", "lfo_sync=0",
+                                     "--set", "lfo_rate=5", "--set", "filter_cutoff_mod_depth=100",
+                                     "--set", "filter_cutoff=400", "--set", "filter_resonance=60" };
+    const auto bytes = [&] (const char* file) { return fileBytes (dir.getChildFile (file)); };
+
+    ASSERT_EQ (render (random + juce::StringArray { "--seed", "5", "--out", "s5.wav", "--save-state", "s5.state" }, dir).exitCode, 0);
+    ASSERT_EQ (render (random + juce::StringArray { "--seed", "5", "--out", "again.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (random + juce::StringArray { "--state", "s5.state", "--out", "state.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (random + juce::StringArray { "--seed", "6", "--out", "s6.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (random + juce::StringArray { "--out", "own1.wav" }, dir).exitCode, 0);
+    ASSERT_EQ (render (random + juce::StringArray { "--out", "own2.wav" }, dir).exitCode, 0);
+    EXPECT_TRUE (bytes ("s5.wav") == bytes ("again.wav"));
+    EXPECT_TRUE (bytes ("s5.wav") == bytes ("state.wav"));
+    EXPECT_FALSE (bytes ("s5.wav") == bytes ("s6.wav"));
+    EXPECT_FALSE (bytes ("own1.wav") == bytes ("own2.wav")); // each new instance its own seed
+
+    // A preset and a seed, on two threads: every file the same bits.
+    ASSERT_TRUE (dir.getChildFile ("steps.vnpr").replaceWithText (
+        "<Vorlane Extended_Sync=\"1\"><PARAM id=\"lfo_wave\" value=\"6\"/><PARAM id=\"filter_cutoff\" value=\"700\"/></Vorlane>"));
+    auto batch = random;
+    batch.set (1, "in");
+    const auto jobs = render (batch + juce::StringArray { "--preset", "steps.vnpr", "--seed", "9", "--jobs", "2", "--out", "jobs" }, dir);
+    EXPECT_TRUE (jobs.out.contains ("2 rendered, 1 failed")) << jobs.out << jobs.err; // and the folder's broken file
+    ASSERT_EQ (render (random + juce::StringArray { "--preset", "steps.vnpr", "--seed", "9", "--out", "alone.wav" }, dir).exitCode, 0);
+    EXPECT_TRUE (bytes ("jobs/a.wav") == bytes ("jobs/b.wav"));
+    EXPECT_TRUE (bytes ("jobs/a.wav") == bytes ("alone.wav"));
+
+    EXPECT_EQ (render (random + juce::StringArray { "--seed", "1.5", "--out", "x.wav" }, dir).exitCode, 2);
+}
+
 TEST (Renderer, MemoryDoesNotGrowWithTheLength)
 {
     // The renderer streams: a file 30 times as long needs no more memory

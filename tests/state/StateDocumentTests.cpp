@@ -185,6 +185,74 @@ TEST_F (StateDocument, QualityTravelsWithTheInstanceNotWithPresets)
     }
 }
 
+TEST_F (StateDocument, TheRandomSeedTravelsWithTheInstanceNotWithPresets)
+{
+    // Every new instance draws its own seed; a saved one comes back with the state, and
+    // the random waves with it (two instances play the same bits).
+    VorlaneAudioProcessor a, b;
+    ASSERT_NE (a.getSignalChain().getRandomSeed(), b.getSignalChain().getRandomSeed());
+    juce::MemoryBlock block;
+    a.getStateInformation (block);
+    EXPECT_EQ (decode (block)->getStringAttribute ("Random_Seed"), juce::String (a.getSignalChain().getRandomSeed()));
+    b.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (b.getSignalChain().getRandomSeed(), a.getSignalChain().getRandomSeed());
+    EXPECT_FALSE (b.getTreeState().state.hasProperty ("Random_Seed"));
+
+    const auto play = [] (VorlaneAudioProcessor& p)
+    {
+        using namespace vorlane::test;
+        setPlain (p, "lfo_wave", 5.0f); // RANDOM
+        setPlain (p, "lfo_rate", 40.0f);
+        setPlain (p, "filter_cutoff", 500.0f);
+        setPlain (p, "filter_cutoff_mod_depth", 100.0f);
+        p.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> out (2, 0);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 40; ++i)
+        {
+            auto buffer = sineBlock (256, 220.0, 48000.0, 0.5f);
+            p.processBlock (buffer, midi);
+            out.setSize (2, out.getNumSamples() + 256, true);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, out.getNumSamples() - 256, buffer, c, 0, 256);
+        }
+        return out;
+    };
+    VorlaneAudioProcessor c;
+    const auto fromA = play (a), fromB = play (b), own = play (c);
+    EXPECT_EQ (std::memcmp (fromA.getReadPointer (0), fromB.getReadPointer (0), sizeof (float) * (size_t) fromA.getNumSamples()), 0);
+    EXPECT_NE (std::memcmp (fromA.getReadPointer (0), own.getReadPointer (0), sizeof (float) * (size_t) fromA.getNumSamples()), 0);
+
+    // A preset does not carry it, and loading one keeps the instance's.
+    const auto preset = presetsFolder().getChildFile ("Seed.vnpr");
+    ASSERT_TRUE (b.saveCurrentStateAsPreset (preset).wasOk());
+    EXPECT_FALSE (preset.loadFileAsString().contains ("Random_Seed"));
+
+    // An older document, or a seed that is not a whole decimal number in 64 bits,
+    // keeps the instance's own; the extremes of 64 bits are taken.
+    struct Case { const char* attribute; std::optional<juce::int64> seed; };
+    const Case cases[] = {
+        { "", std::nullopt },
+        { "Random_Seed=\"42\"", 42 },
+        { "Random_Seed=\"-9223372036854775808\"", std::numeric_limits<juce::int64>::min() },
+        { "Random_Seed=\"9223372036854775807\"", std::numeric_limits<juce::int64>::max() },
+        { "Random_Seed=\"9223372036854775808\"", std::nullopt },
+        { "Random_Seed=\"12x\"", std::nullopt },
+        { "Random_Seed=\" 12\"", std::nullopt },
+        { "Random_Seed=\"\"", std::nullopt },
+    };
+    for (const auto& k : cases)
+    {
+        VorlaneAudioProcessor p;
+        const auto ownSeed = p.getSignalChain().getRandomSeed();
+        const auto doc = stateBlock (juce::String ("<Vorlane Extended_Sync=\"1\" ") + k.attribute
+                                     + "><PARAM id=\"drive\" value=\"40\"/></Vorlane>");
+        p.setStateInformation (doc.getData(), (int) doc.getSize());
+        EXPECT_EQ (p.getSignalChain().getRandomSeed(), k.seed.value_or (ownSeed)) << k.attribute;
+        EXPECT_EQ (vorlane::test::plain (p, "drive"), 40.0f) << k.attribute;
+    }
+}
+
 TEST_F (StateDocument, LoadingKeepsTheUndoHistory)
 {
     VorlaneAudioProcessor p;
