@@ -1,6 +1,7 @@
 #include "Parameters.h"
 
 #include <cmath>
+#include <optional>
 
 #include "hlvnlib/ParameterGesture.h"
 
@@ -42,6 +43,63 @@ namespace text
         const int i = juce::roundToInt (x);
         return juce::isPositiveAndBelow (i, 22) ? juce::String (names[i]) : juce::String();
     }
+}
+
+namespace
+{
+    /** The number a text starts with, as the framework reads it (an infinity
+        included), times a thousand when a "k" follows it ("2.8k", "2.8 kHz");
+        nothing when it starts with no number ("nan" is none). */
+    std::optional<float> leadingNumber (const juce::String& text)
+    {
+        const auto t = text.trim().toLowerCase();
+        int i = 0;
+        const int n = t.length();
+        const auto digitsFrom = [&] (int from) { int j = from; while (j < n && juce::CharacterFunctions::isDigit (t[j])) ++j; return j; };
+
+        if (i < n && (t[i] == '-' || t[i] == '+'))
+            ++i;
+
+        const int mantissa = i;
+        int end = digitsFrom (i);
+        bool anyDigit = end > mantissa;
+        if (end < n && t[end] == '.')
+        {
+            const int fraction = digitsFrom (end + 1);
+            anyDigit = anyDigit || fraction > end + 1;
+            end = fraction;
+        }
+
+        if (! anyDigit)
+        {
+            if (! t.substring (mantissa).startsWith ("inf"))
+                return std::nullopt;
+            end = mantissa + (t.substring (mantissa).startsWith ("infinity") ? 8 : 3);
+        }
+        else if (end < n && t[end] == 'e')
+        {
+            int exponent = end + 1;
+            if (exponent < n && (t[exponent] == '-' || t[exponent] == '+'))
+                ++exponent;
+            if (const int exponentEnd = digitsFrom (exponent); exponentEnd > exponent)
+                end = exponentEnd;
+        }
+
+        auto value = t.substring (0, end).getFloatValue();
+        if (t.substring (end).trimStart().startsWithChar ('k'))
+            value *= 1000.0f;
+        return value;
+    }
+} // namespace
+
+bool isValueText (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (leadingNumber (trimmed).has_value())
+        return true;
+
+    // A value's own name ("SQUARE", "POST").
+    return trimmed.isNotEmpty() && parameter.getText (parameter.getValueForText (trimmed), 1024).trim().equalsIgnoreCase (trimmed);
 }
 
 const std::array<ParameterSpec, numParameters>& parametersInHostOrder()
@@ -120,8 +178,9 @@ void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRan
                 names.emplace_back (spec.toText (v), v);
 
         // Otherwise the leading number of the text, as the framework reads it,
-        // except that "nan" counts as no number: it would otherwise become a
-        // NaN value. Infinities are fine: the range clamps them ("-INF dB" is -70 dB).
+        // a "k" after it for thousands ("2.8k", "2.8 kHz"), and 0 without a
+        // number ("nan" included: it would otherwise become a NaN value).
+        // Infinities are fine: the range clamps them ("-INF dB" is -70 dB).
         attributes = attributes.withValueFromStringFunction ([names] (const juce::String& text)
         {
             const auto trimmed = text.trim();
@@ -130,8 +189,7 @@ void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRan
                 if (name.isNotEmpty() && trimmed.equalsIgnoreCase (name))
                     return value;
 
-            const float v = trimmed.getFloatValue();
-            return std::isnan (v) ? 0.0f : v;
+            return leadingNumber (trimmed).value_or (0.0f);
         });
 
         if (spec.toText != nullptr)

@@ -82,6 +82,11 @@ const std::array<ParameterSpec, numParameters>& parametersInHostOrder();
 /** Creates every parameter, in host order, into the tree. */
 void addParameters (juce::AudioProcessorValueTreeState& tree, const ParameterRanges& ranges);
 
+/** Whether a typed text gives the parameter a value through its own text
+    conversion: one of its value names, or a number with or without units
+    ("2.8k", "2800 Hz", "-inf"). The conversion reads anything else as 0. */
+bool isValueText (const juce::RangedAudioParameter& parameter, const juce::String& text);
+
 /** True when the plug-in runs inside Ableton Live. Detected once per process. */
 bool hostIsAbletonLive();
 

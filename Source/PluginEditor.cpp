@@ -36,3 +36,8 @@ void VorlaneAudioProcessorEditor::resized()
 
     vorlane::preferences::storeEditorSize (processor.getPreferences(), { getWidth(), getHeight() });
 }
+
+bool VorlaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return mainComponent.keyPressed (key);
+}

@@ -15,6 +15,8 @@ public:
     ~VorlaneAudioProcessorEditor() override;
 
     void resized() override;
+    /** Keys that reach the window with nothing in it focused go to the canvas. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     vorlane::MainComponent& getMainComponent() noexcept { return mainComponent; }
 

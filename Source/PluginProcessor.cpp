@@ -26,6 +26,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     programChanges.scanFolder();
     preferences = vorlane::preferences::open();
     animationsEnabled = vorlane::preferences::readAnimationsEnabled (preferences.get());
+    preciseControlsChosen = vorlane::preferences::readPreciseControls (preferences.get());
     PresetManager::installFactoryBank (preferences.get());
 
     presets.loadStartupPreset (vorlane::factory::startupPresetName);
@@ -175,6 +176,16 @@ void VorlaneAudioProcessor::setAnimationsEnabled (bool enabled)
 {
     animationsEnabled = enabled;
     vorlane::preferences::storeAnimationsEnabled (preferences.get(), enabled);
+}
+
+void VorlaneAudioProcessor::setPreciseControlsChosen (bool enabled)
+{
+    preciseControlsChosen = enabled;
+    vorlane::preferences::storePreciseControls (preferences.get(), enabled);
+
+    // Written at once: instances created from now on read it from the file.
+    if (preferences != nullptr)
+        preferences->saveIfNeeded();
 }
 
 //==============================================================================

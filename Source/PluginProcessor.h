@@ -101,6 +101,11 @@ public:
     bool areAnimationsEnabled() const noexcept { return animationsEnabled; }
     void setAnimationsEnabled (bool enabled);
 
+    // The editor's precise-controls switch as the user set it, kept in the
+    // preferences (the editor also turns them on while a screen reader runs).
+    bool arePreciseControlsChosen() const noexcept { return preciseControlsChosen; }
+    void setPreciseControlsChosen (bool enabled);
+
     //==============================================================================
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
@@ -159,6 +164,7 @@ private:
 
     std::unique_ptr<vorlane::preferences::PreferencesFile> preferences;
     bool animationsEnabled = true;
+    bool preciseControlsChosen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessor)
 };

@@ -180,4 +180,15 @@ void storeAnimationsEnabled (juce::PropertySet* file, bool enabled)
         file->setValue (animationsKey, juce::var (enabled));
 }
 
+bool readPreciseControls (const juce::PropertySet* file)
+{
+    return file != nullptr && file->getBoolValue (preciseControlsKey, false);
+}
+
+void storePreciseControls (juce::PropertySet* file, bool enabled)
+{
+    if (file != nullptr)
+        file->setValue (preciseControlsKey, juce::var (enabled));
+}
+
 } // namespace vorlane::preferences

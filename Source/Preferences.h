@@ -16,6 +16,9 @@ namespace vorlane::preferences
     /** The key of the editor's animations switch. */
     inline constexpr const char* animationsKey = "Animations_Enabled";
 
+    /** The key of the editor's precise-controls switch. */
+    inline constexpr const char* preciseControlsKey = "Precise_Controls";
+
     /** The options of the per-user preferences file. */
     juce::PropertiesFile::Options makeOptions();
 
@@ -73,4 +76,9 @@ namespace vorlane::preferences
     /** The editor's animations switch; on without a file or a stored value. */
     bool readAnimationsEnabled (const juce::PropertySet* file);
     void storeAnimationsEnabled (juce::PropertySet* file, bool enabled);
+
+    /** The precise-controls switch (readouts, typed values, fine drag,
+        keyboard); off without a file or a stored value. */
+    bool readPreciseControls (const juce::PropertySet* file);
+    void storePreciseControls (juce::PropertySet* file, bool enabled);
 }

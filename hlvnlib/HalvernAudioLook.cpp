@@ -165,6 +165,31 @@ void HalvernAudioLook::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x
     g.drawRoundedRectangle (thumb, thumbCorner, 0.4f);
 }
 
+std::unique_ptr<juce::FocusOutline> HalvernAudioLook::createFocusOutlineForComponent (juce::Component& component)
+{
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        explicit Ring (juce::Colour c) : colour (c) {}
+
+        juce::Rectangle<int> getOutlineBounds (juce::Component& c) override
+        {
+            return c.getScreenBounds().expanded (3);
+        }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            g.setColour (colour);
+            g.drawRoundedRectangle (juce::Rectangle<float> ((float) width, (float) height).reduced (1.0f), 4.0f, 1.5f);
+        }
+
+        juce::Colour colour;
+    };
+
+    const auto& property = component.getProperties()["focusColour"];
+    const auto colour = property.isVoid() ? palette.blue : juce::Colour ((juce::uint32) (juce::int64) property);
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring> (colour));
+}
+
 std::unique_ptr<juce::Label> makeLabel (const juce::String& text)
 {
     auto label = std::make_unique<juce::Label>();

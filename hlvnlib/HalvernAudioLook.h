@@ -28,6 +28,10 @@ public:
                         bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
                         bool isMouseOver, bool isMouseDown) override;
 
+    /** A control's keyboard focus: a ring around it in the colour of its
+        "focusColour" property (an ARGB number), else the accent blue. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
     juce::Typeface::Ptr typeface;
     const Palette palette;
 

@@ -30,9 +30,9 @@ void applySectionStyle (juce::TextButton& button, juce::Colour sectionColour)
     button.setColour (juce::TextButton::textColourOffId, hlvn::gui::Palette().lightGrey);
 }
 
-std::unique_ptr<juce::TextButton> makeTextButton (const juce::String& text, juce::Colour sectionColour)
+std::unique_ptr<AccessibleTextButton> makeTextButton (const juce::String& text, juce::Colour sectionColour)
 {
-    auto button = std::make_unique<juce::TextButton>();
+    auto button = std::make_unique<AccessibleTextButton>();
     applySectionStyle (*button, sectionColour);
     button->setWantsKeyboardFocus (false);
     button->setButtonText (text);

@@ -3,13 +3,14 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AccessibleTextButton.h"
 #include "MIDITarget.h"
 
 namespace hlvnlib
 {
 
 /** Text button that is also a MIDI target: Alt-click opens its CC menu. */
-class HlvnButton : public juce::TextButton,
+class HlvnButton : public AccessibleTextButton,
                    public MIDITarget
 {
 public:
@@ -27,7 +28,7 @@ private:
 void applySectionStyle (juce::TextButton& button, juce::Colour sectionColour);
 
 /** A section-style text button without keyboard focus. */
-std::unique_ptr<juce::TextButton> makeTextButton (const juce::String& text, juce::Colour sectionColour);
+std::unique_ptr<AccessibleTextButton> makeTextButton (const juce::String& text, juce::Colour sectionColour);
 
 /** A button showing one drawing when idle and another while held down or on.
     It toggles on click; momentary owners switch that off again. */

@@ -8,8 +8,10 @@ namespace vorlane
 {
 
 ConfigMenu::ConfigMenu (VorlaneAudioProcessor& p, hlvnlib::CCMapperUIManager& mapperUI,
-                        juce::LookAndFeel& lookAndFeel, std::function<void()> animationsChanged)
-    : processor (&p), ccMapperUI (mapperUI), look (lookAndFeel), onAnimationsChanged (std::move (animationsChanged))
+                        juce::LookAndFeel& lookAndFeel, std::function<void()> animationsChanged,
+                        PreciseMode& preciseMode, std::function<void()> preciseChanged)
+    : processor (&p), ccMapperUI (mapperUI), look (lookAndFeel), onAnimationsChanged (std::move (animationsChanged)),
+      precise (preciseMode), onPreciseChanged (std::move (preciseChanged))
 {
 }
 
@@ -47,6 +49,8 @@ juce::PopupMenu ConfigMenu::fill()
     menu.addSubMenu ("MIDI MAP", midiMap, true);
     menu.addSubMenu ("QUALITY", quality, true);
     menu.addItem (animationsItem, "ENABLE ANIMATIONS", true, processor->areAnimationsEnabled());
+    // Held on while a screen reader runs, so that no one has to find it first.
+    menu.addItem (preciseControlsItem, "PRECISE CONTROLS", ! precise.isForcedByScreenReader(), precise.isOn());
     menu.addItem (presetsFolderItem, "OPEN PRESETS DIRECTORY", true, false);
 
     auto* p = processor;
@@ -89,6 +93,12 @@ void ConfigMenu::handleResult (int result)
             processor->setAnimationsEnabled (! processor->areAnimationsEnabled());
             if (onAnimationsChanged != nullptr)
                 onAnimationsChanged();
+            break;
+
+        case preciseControlsItem:
+            precise.toggleChoice();
+            if (onPreciseChanged != nullptr)
+                onPreciseChanged();
             break;
 
         case presetsFolderItem: processor->revealPresetsFolder(); break;

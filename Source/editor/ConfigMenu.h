@@ -3,6 +3,7 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PreciseMode.h"
 #include "hlvnlib/CCMapperUIManager.h"
 
 class VorlaneAudioProcessor;
@@ -11,8 +12,8 @@ namespace vorlane
 {
 
 /** The gear's menu: undo and redo, initialise, the default state, the MIDI
-    map, the oversampling quality, animations, the presets folder and the
-    preferences file. */
+    map, the oversampling quality, animations, precise controls, the presets
+    folder and the preferences file. */
 class ConfigMenu
 {
 public:
@@ -20,16 +21,18 @@ public:
     enum Item
     {
         undoItem = 1, redoItem, initialiseItem, saveDefaultItem,
-        clearMapItem, saveMapItem, loadMapItem, animationsItem, presetsFolderItem,
+        clearMapItem, saveMapItem, loadMapItem, animationsItem, presetsFolderItem, preciseControlsItem,
         // "QUALITY": the playback factors 2x..16x, then "SAME AS PLAYBACK" and
         // the render factors 2x..16x, in the order of oversampling::factors.
         playbackQualityItem = 20, renderSameItem = 30, renderQualityItem = 31,
         versionItem = -10
     };
 
-    /** onAnimationsChanged is called after the animations item switched them. */
+    /** onAnimationsChanged is called after the animations item switched them,
+        onPreciseChanged after the precise-controls item switched the user's choice. */
     ConfigMenu (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIManager& ccMapperUI,
-                juce::LookAndFeel& look, std::function<void()> onAnimationsChanged);
+                juce::LookAndFeel& look, std::function<void()> onAnimationsChanged,
+                PreciseMode& precise, std::function<void()> onPreciseChanged);
 
     juce::PopupMenu fill();
     void handleResult (int result);
@@ -42,6 +45,8 @@ private:
     hlvnlib::CCMapperUIManager& ccMapperUI;
     juce::LookAndFeel& look;
     std::function<void()> onAnimationsChanged;
+    PreciseMode& precise;
+    std::function<void()> onPreciseChanged;
 
     JUCE_DECLARE_NON_COPYABLE (ConfigMenu)
 };

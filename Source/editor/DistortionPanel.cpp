@@ -34,9 +34,14 @@ DistortionPanel::DistortionPanel (VorlaneAudioProcessor& processor, hlvnlib::CCM
                                    { controls.shapeKnob.get(), "shape" },
                                    { controls.feedbackKnob.get(), "feedback" } });
 
+    attachments.addCaption (*controls.driveKnob, *labels.driveCaption, KnobCaption::Kind::name);
+    attachments.addCaption (*controls.shapeKnob, *labels.shapeCaption, KnobCaption::Kind::name);
+    attachments.addCaption (*controls.feedbackKnob, *labels.feedCaption, KnobCaption::Kind::name);
+
     addAndMakeVisible (*controls.powerButton);
     attachments.attachButton (*controls.powerButton, "distortion_active");
     controls.powerButton->setTitle ("Distortion Active");
+    controls.powerButton->getProperties().set ("focusColour", (juce::int64) controls.colour.getARGB());
     addAndMakeVisible (*labels.title);
 
     attachments.follow ("distortion_active", [this] (float value) { showActive (value >= 0.5f); });

@@ -42,6 +42,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    void setPrecise (bool precise) { attachments.setPrecise (precise); }
+
     DistortionControls controls;
     DistortionLabels labels;
 

@@ -48,6 +48,11 @@ FilterLabels::FilterLabels()
       resCaption (makeSectionLabel ("RES", colour, 12.0f)),
       title (makeSectionLabel ("FILTER", colour, 16.0f)),
       rateReadout (makeSectionLabel ({}, hlvn::gui::Palette().yellow, 14.0f)),
+      depthReadout (makeSectionLabel ({}, colour, 12.0f)),
+      lpfReadout (makeSectionLabel ({}, colour, 12.0f)),
+      hpfReadout (makeSectionLabel ({}, colour, 12.0f)),
+      bpfReadout (makeSectionLabel ({}, colour, 12.0f)),
+      notchReadout (makeSectionLabel ({}, colour, 12.0f)),
       lpfIcon (BinaryData::filter_lpf_svg, (size_t) BinaryData::filter_lpf_svgSize),
       hpfIcon (BinaryData::filter_hpf_svg, (size_t) BinaryData::filter_hpf_svgSize),
       bpfIcon (BinaryData::filter_bpf_svg, (size_t) BinaryData::filter_bpf_svgSize),
@@ -95,10 +100,30 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
     addAndMakeVisible (*mix.powerButton);
     attachments.attachButton (*mix.powerButton, "filter_active");
     mix.powerButton->setTitle ("Filter Active");
+    mix.powerButton->getProperties().set ("focusColour", (juce::int64) mix.colour.getARGB());
 
     for (auto* icon : { &labels.lpfIcon, &labels.hpfIcon, &labels.bpfIcon, &labels.notchIcon })
         addAndMakeVisible (*icon);
     addAndMakeVisible (*labels.title);
+
+    using Kind = KnobCaption::Kind;
+    attachments.addCaption (*controls.cutoffKnob, *labels.cutCaption, Kind::name);
+    attachments.addCaption (*controls.resonanceKnob, *labels.resCaption, Kind::name);
+    attachments.addCaption (*controls.modDepthKnob, *labels.depthReadout, Kind::readoutOnly);
+    for (auto* rateKnob : { lfo.rateKnob.get(), lfo.highRateKnob.get(), lfo.syncedRateKnob.get() })
+        attachments.addCaption (*rateKnob, *labels.rateReadout, Kind::valueAlways);
+
+    const std::tuple<hlvnlib::HlvnKnob*, juce::Label*, juce::Component*> gains[] = {
+        { mix.lpfGainKnob.get(), labels.lpfReadout.get(), &labels.lpfIcon },
+        { mix.hpfGainKnob.get(), labels.hpfReadout.get(), &labels.hpfIcon },
+        { mix.bpfGainKnob.get(), labels.bpfReadout.get(), &labels.bpfIcon },
+        { mix.notchGainKnob.get(), labels.notchReadout.get(), &labels.notchIcon } };
+    for (const auto& [knob, readout, icon] : gains)
+        attachments.addCaption (*knob, *readout, Kind::readoutOnly, icon);
+
+    for (auto* readout : { labels.depthReadout.get(), labels.lpfReadout.get(), labels.hpfReadout.get(),
+                           labels.bpfReadout.get(), labels.notchReadout.get() })
+        addChildComponent (*readout);
 
     attachments.follow ("filter_active", [this] (float value) { showActive (value >= 0.5f); });
     attachments.follow ("lfo_wave", [this] (float) { controls.lfo.waveSelector.refresh(); });
@@ -200,6 +225,14 @@ void FilterPanel::resized()
         gains[row]->setBounds (knobAt (2, row));
         icons[row]->setBounds (gains[row]->getX() - 30, gains[row]->getY() + 10, 26, 26);
     }
+
+    juce::Label* gainReadouts[] = { labels.lpfReadout.get(), labels.hpfReadout.get(), labels.bpfReadout.get(),
+                                    labels.notchReadout.get() };
+    for (int row = 0; row < 4; ++row)
+        gainReadouts[row]->setBounds (gains[row]->getX() - 58, gains[row]->getBounds().getCentreY() - 8, 56, 16);
+
+    const auto depth = controls.modDepthKnob->getBounds();
+    labels.depthReadout->setBounds (depth.getCentreX() - 28, depth.getBottom() + 2, 56, 16);
 
     controls.mix.powerButton->setBounds (8, 8, 12, 12);
     labels.title->setBounds ((w - 92) / 2, 0, 92, titleBand);

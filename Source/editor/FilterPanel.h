@@ -57,6 +57,9 @@ struct FilterLabels
 
     const juce::Colour colour = hlvn::gui::Palette().mint;
     std::unique_ptr<juce::Label> cutCaption, resCaption, title, rateReadout;
+    /** Shown only with precise controls, while their knobs show a value: under
+        the depth knob, and over each gain's icon. */
+    std::unique_ptr<juce::Label> depthReadout, lpfReadout, hpfReadout, bpfReadout, notchReadout;
     hlvnlib::LogoComponent lpfIcon, hpfIcon, bpfIcon, notchIcon;
 };
 
@@ -71,6 +74,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    void setPrecise (bool precise) { attachments.setPrecise (precise); }
 
     FilterControls controls;
     FilterLabels labels;

@@ -9,6 +9,7 @@
 #include "OutputPanel.h"
 #include "PanelAttachments.h"
 #include "PanelLayout.h"
+#include "PreciseMode.h"
 #include "PresetBar.h"
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/HalvernAudioLook.h"
@@ -24,7 +25,11 @@ namespace vorlane
 /** The editor's canvas, 700 x 400 logical pixels: the top and bottom bars and
     the sections laid out on them, the filter before or after the distortion
     as the routing says. Its timer shows the preset name and animates the
-    level display. */
+    level display.
+
+    With precise controls on (PreciseMode) every control takes keyboard
+    focus in signal order (FocusOrder), knobs show and take typed values
+    (KnobCaption) and move finer with Shift; off, none of that happens. */
 class MainComponent : public juce::Component,
                       public juce::Timer,
                       private juce::Button::Listener
@@ -36,6 +41,14 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** Every control, in the order Tab visits them with precise controls on. */
+    std::vector<juce::Component*> getControlsInSignalOrder();
+    PreciseMode& getPreciseMode() noexcept { return precise; }
+    /** Shows precise controls on or off as PreciseMode says. */
+    void applyPreciseMode();
 
     // Access for tests and the editor shell.
     const PanelLayout& getLayout() const noexcept { return layout; }
@@ -57,6 +70,8 @@ private:
     void showRouting (bool post);
 
     VorlaneAudioProcessor* processor;
+    PreciseMode precise;
+    int screenReaderTicks = 0;
     hlvn::gui::HalvernAudioLook look;
     PanelLayout layout;
     hlvnlib::CCMapperUIManager ccMapperUI;

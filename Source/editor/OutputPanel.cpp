@@ -26,6 +26,8 @@ OutputPanel::OutputPanel (VorlaneAudioProcessor& p, hlvnlib::CCMapperUIManager& 
     addAndMakeVisible (*labels.ampCaption);
     addAndMakeVisible (*labels.dryWetCaption);
     attachments.addKnobs (*this, { { controls.outGainKnob.get(), "out_gain" }, { controls.dryWetKnob.get(), "dry_wet" } });
+    attachments.addCaption (*controls.outGainKnob, *labels.ampCaption, KnobCaption::Kind::name);
+    attachments.addCaption (*controls.dryWetKnob, *labels.dryWetCaption, KnobCaption::Kind::name);
     addAndMakeVisible (*labels.title);
 }
 

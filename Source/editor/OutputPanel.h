@@ -43,6 +43,8 @@ public:
     juce::Rectangle<int> getLevelDisplayArea() const;
     void repaintLevelDisplay();
 
+    void setPrecise (bool precise) { attachments.setPrecise (precise); }
+
     OutputControls controls;
     OutputLabels labels;
 

@@ -26,7 +26,10 @@ void PanelAttachments::attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& 
     }
 
     knob.setComponentID (paramID);
+    // The colour of its focus outline.
+    knob.getProperties().set ("focusColour", (juce::int64) knob.findColour (juce::Slider::rotarySliderFillColourId).getARGB());
     makeMappable (knob, paramID);
+    knobs.push_back (&knob);
 }
 
 void PanelAttachments::addKnobs (juce::Component& panel,
@@ -45,6 +48,23 @@ void PanelAttachments::attachButton (juce::Button& button, const juce::String& p
         buttons.push_back (std::make_unique<juce::ButtonParameterAttachment> (*parameter, button, &undoManager));
 
     button.setComponentID (paramID);
+}
+
+KnobCaption& PanelAttachments::addCaption (hlvnlib::HlvnKnob& knob, juce::Label& label, KnobCaption::Kind kind,
+                                          juce::Component* covered)
+{
+    auto* parameter = getParameter (knob.getComponentID());
+    jassert (parameter != nullptr); // attach the knob first
+    captions.push_back (std::make_unique<KnobCaption> (knob, label, *parameter, kind, covered));
+    return *captions.back();
+}
+
+void PanelAttachments::setPrecise (bool precise)
+{
+    for (auto* knob : knobs)
+        knob->setPrecise (precise);
+    for (auto& caption : captions)
+        caption->setPrecise (precise);
 }
 
 void PanelAttachments::makeMappable (hlvnlib::MIDITarget& target, const juce::String& paramID)

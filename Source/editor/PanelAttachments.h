@@ -6,6 +6,7 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "KnobCaption.h"
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/HlvnKnob.h"
 
@@ -28,6 +29,13 @@ public:
         mappable, and titled with the parameter's name for screen readers. */
     void addKnobs (juce::Component& panel, std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobs);
     void attachButton (juce::Button& button, const juce::String& paramID);
+
+    /** Ties an attached knob to the label that shows its value with precise
+        controls on (see KnobCaption). */
+    KnobCaption& addCaption (hlvnlib::HlvnKnob& knob, juce::Label& label, KnobCaption::Kind kind,
+                             juce::Component* covered = nullptr);
+    /** Switches precise controls for the panel's knobs and captions. */
+    void setPrecise (bool precise);
     void makeMappable (hlvnlib::MIDITarget& target, const juce::String& paramID);
 
     /** Calls onChange with the parameter's value at once, then on the message
@@ -45,6 +53,8 @@ private:
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> sliders;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttons;
     std::vector<std::unique_ptr<juce::ParameterAttachment>> followers;
+    std::vector<hlvnlib::HlvnKnob*> knobs;
+    std::vector<std::unique_ptr<KnobCaption>> captions;
 
     JUCE_DECLARE_NON_COPYABLE (PanelAttachments)
 };

@@ -59,6 +59,7 @@ PresetBar::PresetBar (VorlaneAudioProcessor& p)
     presetNameButton->setAlpha (0.0f);
 
     presetNameButton->setTitle ("Preset");
+    presetNameButton->setAccessibleValue ([this] { return presetNameLabel->getText(); });
     previousButton->setTitle ("Previous preset");
     nextButton->setTitle ("Next preset");
     randomButton->setTitle ("Randomise");
@@ -110,6 +111,7 @@ void PresetBar::refresh()
     {
         presetNameLabel->setText (presetName, juce::dontSendNotification);
         presetNameButton->setTitle ("Preset: " + presetName);
+        presetNameButton->announceValueChange();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "hlvnlib/AccessibleTextButton.h"
 #include "hlvnlib/Palette.h"
 
 class VorlaneAudioProcessor;
@@ -28,7 +29,7 @@ public:
     void showPresetMenu();
 
     const juce::Colour colour = hlvn::gui::Palette().lightGrey;
-    std::unique_ptr<juce::TextButton> presetNameButton;
+    std::unique_ptr<hlvnlib::AccessibleTextButton> presetNameButton;
     std::unique_ptr<juce::DrawableButton> previousButton;
     std::unique_ptr<juce::DrawableButton> nextButton;
     std::unique_ptr<juce::Label> presetNameLabel;

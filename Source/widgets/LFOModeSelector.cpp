@@ -35,9 +35,14 @@ LFOModeSelector::LFOModeSelector (VorlaneAudioProcessor& processor)
         addAndMakeVisible (*labels[i]);
     }
 
-    for (auto& button : buttons)
+    for (size_t i = 0; i < buttons.size(); ++i)
     {
+        auto& button = buttons[i];
         button = std::make_unique<TransparentButton>();
+        // For screen readers: one of a group, by the mode's word.
+        button->setRadioGroupId (1);
+        button->setTitle (texts[i]);
+        button->getProperties().set ("focusColour", (juce::int64) selectedColour().getARGB());
         addAndMakeVisible (*button);
         button->addListener (this);
     }
@@ -63,7 +68,10 @@ int LFOModeSelector::modeFromParameters() const
 void LFOModeSelector::colourLabels()
 {
     for (size_t i = 0; i < labels.size(); ++i)
+    {
         labels[i]->setColour (juce::Label::textColourId, (int) i == mode ? selectedColour() : unselectedColour);
+        buttons[i]->setToggleState ((int) i == mode, juce::dontSendNotification);
+    }
 }
 
 void LFOModeSelector::refresh()

@@ -36,6 +36,9 @@ public:
 
     int getMode() const noexcept { return mode; }
 
+    /** The mode's click area: a radio button titled with the mode's word. */
+    juce::Button& getButton (int forMode) const { return *buttons[(size_t) forMode]; }
+
 private:
     void buttonClicked (juce::Button*) override;
     int modeFromParameters() const;

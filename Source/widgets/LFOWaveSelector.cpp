@@ -49,11 +49,23 @@ LFOWaveSelector::LFOWaveSelector (juce::RangedAudioParameter* waveParameter, juc
 
         buttons[i] = std::make_unique<TransparentButton>();
         buttons[i]->setAlpha (0.0f);
+        // For screen readers: one of a group, by the wave's name.
+        buttons[i]->setRadioGroupId (1);
+        if (link.parameter != nullptr)
+            buttons[i]->setTitle (link.parameter->getText (link.range.convertTo0to1 ((float) i), 64));
+        buttons[i]->getProperties().set ("focusColour", (juce::int64) colour.getARGB());
         addAndMakeVisible (*buttons[i]);
         buttons[i]->addListener (this);
     }
 
     selected = currentWaveIndex();
+    markSelected();
+}
+
+void LFOWaveSelector::markSelected()
+{
+    for (size_t i = 0; i < (size_t) numWaves; ++i)
+        buttons[i]->setToggleState ((int) i == selected, juce::dontSendNotification);
 }
 
 LFOWaveSelector::~LFOWaveSelector()
@@ -74,6 +86,7 @@ void LFOWaveSelector::refresh()
     if (index != selected)
     {
         selected = index;
+        markSelected();
         repaint();
     }
 }
@@ -116,6 +129,7 @@ void LFOWaveSelector::buttonClicked (juce::Button* button)
         if (buttons[i].get() == button)
         {
             selected = (int) i;
+            markSelected();
             link.setNormalised (link.range.convertTo0to1 ((float) i));
             repaint();
             return;

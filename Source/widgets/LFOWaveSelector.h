@@ -29,9 +29,13 @@ public:
 
     int getSelected() const noexcept { return selected; }
 
+    /** The wave's click area: a radio button titled with the wave's name. */
+    juce::Button& getButton (int wave) const { return *buttons[(size_t) wave]; }
+
 private:
     void buttonClicked (juce::Button*) override;
     int currentWaveIndex() const;
+    void markSelected();
 
     ParameterLink link;
     const juce::Colour colour;

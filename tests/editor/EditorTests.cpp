@@ -412,7 +412,7 @@ TEST_F (EditorTest, InitialiseAndAnimationsFromTheConfigMenu)
         }
     }
     EXPECT_EQ (texts.joinIntoString ("|"), "UNDO|REDO|INITIALIZE PARAMETERS|SAVE CURRENT STATE AS DEFAULT|MIDI MAP|"
-                                           "QUALITY|ENABLE ANIMATIONS|OPEN PRESETS DIRECTORY|SHOW PREFERENCES FILE|"
+                                           "QUALITY|ENABLE ANIMATIONS|PRECISE CONTROLS|OPEN PRESETS DIRECTORY|SHOW PREFERENCES FILE|"
                                            "VORLANE V 1.5.0");
 
     // Animations off: stored at once, and the level display is no longer painted.
