@@ -33,9 +33,9 @@ void PanelAttachments::attachKnob (hlvnlib::HlvnKnob& knob, const juce::String& 
 }
 
 void PanelAttachments::addKnobs (juce::Component& panel,
-                                 std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobs)
+                                 std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobsInOrder)
 {
-    for (const auto& [knob, paramID] : knobs)
+    for (const auto& [knob, paramID] : knobsInOrder)
     {
         panel.addAndMakeVisible (*knob);
         attachKnob (*knob, paramID);

@@ -27,7 +27,7 @@ public:
 
     /** Adds knobs to the panel in this order, each attached to its parameter,
         mappable, and titled with the parameter's name for screen readers. */
-    void addKnobs (juce::Component& panel, std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobs);
+    void addKnobs (juce::Component& panel, std::initializer_list<std::pair<hlvnlib::HlvnKnob*, const char*>> knobsInOrder);
     void attachButton (juce::Button& button, const juce::String& paramID);
 
     /** Ties an attached knob to the label that shows its value with precise
