@@ -32,3 +32,4 @@ mkdir -p out
 build/bin/vorlane-render --plugin "$HOME/.vst3/Vorlane.vst3" --out out/vorlane-demo.wav \
     --set filter_cutoff=700 --set filter_resonance=55 --set filter_cutoff_mod_depth=70 \
     --set lfo_rate=0.5 --set drive=45 --set shape=30 --set dry_wet=100 --set out_gain=-6
+path_hint "$HOME/.local/bin"

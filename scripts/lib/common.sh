@@ -105,3 +105,17 @@ fresh_wine_prefix() { # PREFIX
     wineserver -w
     log "wine prefix ready in $((SECONDS - t0)) s ($(wine --version))"
 }
+
+# Says so when DIR is not on PATH, and how to add it for bash (Debian's
+# ~/.profile adds ~/.local/bin only for logins after it exists, and never for
+# root).
+path_hint() { # DIR
+    case ":$PATH:" in
+        *":$1:"*) return ;;
+    esac
+    echo
+    echo "Note: $1 is not on your PATH, so the shell does not find vorlane-render there yet."
+    echo "Add it for new shells, then open a new terminal (or run the second line now):"
+    echo "  echo 'export PATH=\"$1:\$PATH\"' >> ~/.bashrc"
+    echo "  export PATH=\"$1:\$PATH\""
+}
