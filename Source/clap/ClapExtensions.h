@@ -1,8 +1,8 @@
 #pragma once
 
 // The stable CLAP 1.x extensions that Debian's copy of the CLAP 1.1.1 headers
-// lacks: tail, render and posix-fd-support, declared here from the CLAP
-// specification's definitions of them (same names, identifiers and layouts).
+// lacks: tail, render and posix-fd-support, declared here as the CLAP format
+// defines them (same names, identifiers and layouts).
 
 #include <clap/plugin.h>
 
