@@ -511,4 +511,49 @@ TEST_F (PreciseControls, ScreenReadersGetEveryControlsTitleValueAndState)
     EXPECT_EQ (canvas().getPresetBar().presetNameButton->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "Dusty");
 }
 
+/** Not a check: with VORLANE_WRITE_DOCS set, writes the README's pictures of a
+    readout and of a typed value (into VORLANE_PICTURE_DIR if that is set too):
+    the filter's cutoff knob and caption at twice the base size. */
+TEST_F (PreciseControls, WritesDocumentationPictures)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VORLANE_WRITE_DOCS", {}).isEmpty())
+        GTEST_SKIP();
+
+    setPlain (*processor, "filter_cutoff", 2810.0f);
+    setPlain (*processor, "filter_resonance", 45.0f);
+    setPlain (*processor, "filter_cutoff_mod_depth", 60.0f);
+    setPlain (*processor, "drive", 55.0f);
+    processor->setCurrentPresetName ("Typical");
+    editor->setSize (1400, 800);
+    pump();
+
+    auto& filter = canvas().getFilterPanel();
+    auto& cutoff = *filter.controls.cutoffKnob;
+    auto& caption = *filter.labels.cutCaption;
+    const auto area = editor->getLocalArea (&cutoff, cutoff.getLocalBounds())
+                          .getUnion (editor->getLocalArea (&caption, caption.getLocalBounds()))
+                          .expanded (24);
+    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", VORLANE_DOCS_DIR));
+    const auto write = [&] (const char* name)
+    {
+        pump();
+        dir.createDirectory();
+        const auto file = dir.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (area, true, 1.0f), out);
+    };
+
+    mouse (centreOf (cutoff), none); // hovered: the caption reads the value
+    write ("precise-readout.png");
+
+    cutoff.grabKeyboardFocus();
+    press (enter); // the field in the caption's place, a value being typed
+    for (auto* c : caption.getParentComponent()->getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (c); field != nullptr && field->isVisible())
+            field->setText ("2.8k");
+    write ("precise-typed.png");
+    press (escape);
+}
+
 } // namespace
