@@ -116,22 +116,10 @@ public:
     float getOutputLevel() const noexcept { return chain.getOutputLevel(); }
 
     /** The signal chain, for what tests and the benchmark look at or switch
-        (the skip of silent blocks, the block settings, the ramps). */
+        (the skip of silent blocks, the block settings, the ramps, the levels shown). */
     SignalChain& getSignalChain() noexcept { return chain; }
     const SignalChain& getSignalChain() const noexcept { return chain; }
 
-    /** The skip of silent blocks (on by default), switchable so that tests
-        and the benchmark can compare it with the whole chain; and how many
-        slices it has skipped. */
-    void setSkipsSilence (bool shouldSkip) noexcept { chain.setSkipsSilence (shouldSkip); }
-    int getSkippedSlices() const noexcept { return chain.getSkippedSlices(); }
-
-    const BlockSettings& getBlockSettings() const noexcept { return chain.getBlockSettings(); }
-    const ParameterRamps& getRamps() const noexcept { return chain.getRamps(); }
-    float getMsPerBar() const noexcept { return chain.getMsPerBar(); }
-    float getBpm() const noexcept { return chain.getBpm(); }
-    int getRampLength() const noexcept { return chain.getRampLength(); }
-    const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return chain.getDcBlocker (channel); }
 
     //==============================================================================
     const vorlane::ParameterRanges ranges;

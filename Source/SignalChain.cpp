@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
+SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& rawParameters,
                           const juce::AudioParameterBool& bypass)
-    : percentRange (ranges.percentRange), rawParameters (parameters), bypassParameter (bypass)
+    : percentRange (ranges.percentRange), bypassParameter (bypass), parameters (ranges.percentRange, rawParameters)
 {
     modulationBuffer.assign ((size_t) maxBlockSize + 32, 0.0f);
     for (auto& silent : silentChannels)
@@ -111,98 +111,24 @@ double SignalChain::getTailLengthSeconds() const
     using namespace vorlane;
     tail::Settings s;
     s.sampleRate = tailSampleRate.load (std::memory_order_relaxed);
-    s.filterActive = readParameter (filterActive) > 0.5f;
-    s.cutoff = std::min (readParameter (filterCutoff), lowestCutoff.load (std::memory_order_relaxed));
-    s.resonance = percentRange.convertTo0to1 (readParameter (filterResonance));
+    s.filterActive = parameters.current (filterActive) > 0.5f;
+    s.cutoff = std::min (parameters.current (filterCutoff), lowestCutoff.load (std::memory_order_relaxed));
+    s.resonance = percentRange.convertTo0to1 (parameters.current (filterResonance));
     s.saturation = MultimodeFilter::saturationFor (s.sampleRate);
-    s.distortionActive = readParameter (distortionActive) > 0.5f;
-    s.drive = std::max (percentRange.convertTo0to1 (readParameter (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
-    s.feedback = percentRange.convertTo0to1 (readParameter (vorlane::feedback));
+    s.distortionActive = parameters.current (distortionActive) > 0.5f;
+    s.drive = std::max (percentRange.convertTo0to1 (parameters.current (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
+    s.feedback = percentRange.convertTo0to1 (parameters.current (vorlane::feedback));
     s.factor = std::max (playbackQuality.load (std::memory_order_relaxed), renderQuality.load (std::memory_order_relaxed));
     return tail::seconds (s);
 }
 
-float SignalChain::readParameter (int index) const noexcept
-{
-    return usableValue (index, rawParameters[(size_t) index]->load (std::memory_order_relaxed));
-}
-
-float SignalChain::usableValue (int index, float v) noexcept
-{
-    // A non-finite value from a misbehaving host falls back to the default.
-    if (std::isfinite (v))
-        return v;
-
-    for (const auto& spec : vorlane::parametersInHostOrder())
-        if (spec.index == index)
-            return spec.defaultValue;
-
-    return 0.0f;
-}
-
 void SignalChain::readBlockSettings() noexcept
 {
-    using namespace vorlane;
-
-    // Every parameter as the host left it; when none has changed since the
-    // block before, the settings stand and only the ramps are aimed again.
-    std::array<float, numParameters> raw;
-    for (size_t i = 0; i < raw.size(); ++i)
-        raw[i] = rawParameters[i]->load (std::memory_order_relaxed);
-
-    if (! haveReadParameters || std::memcmp (raw.data(), lastRawParameters.data(), sizeof raw) != 0)
-    {
-        lastRawParameters = raw;
-        haveReadParameters = true;
-        settingsFrom (raw);
-    }
-
+    // Every parameter as the host left it, and the ramps aimed again.
+    parameters.read();
+    const auto& targets = parameters.rampTargets();
     for (size_t r = 0; r < ramps.ramps.size(); ++r)
-        ramps.ramps[r].aim (rampTargets[r], rampLength);
-}
-
-void SignalChain::settingsFrom (const std::array<float, vorlane::numParameters>& raw) noexcept
-{
-    using namespace vorlane;
-    using R = ParameterRamps;
-    const auto value = [&raw] (int index) { return usableValue (index, raw[(size_t) index]); };
-    const auto percent = [this, &value] (int index) { return percentRange.convertTo0to1 (value (index)); };
-
-    // The decibel law only for a level that moved since it was last read.
-    const auto gain = [this, &value] (int index)
-    {
-        auto& cached = gainCache[(size_t) index];
-        const float dB = value (index);
-        if (std::memcmp (&dB, &cached.dB, sizeof dB) != 0)
-            cached = { dB, decibelsToGain (dB) };
-        return cached.gain;
-    };
-
-    // Filter and LFO.
-    rampTargets[R::cutoff] = value (filterCutoff);
-    settings.resonance = percent (filterResonance);
-    const float depth = percent (filterCutoffModDepth);
-    settings.modDepth = depth * depth;
-    settings.lfoRate = value (vorlane::lfoRate);
-    settings.lfoHighRate = value (vorlane::lfoHighRate);
-    settings.lfoHighRateMode = value (vorlane::lfoHighRateMode) > 0.5f;
-    settings.lfoWave = juce::roundToInt (value (vorlane::lfoWave));
-    settings.lfoSync = value (vorlane::lfoSync) > 0.5f;
-    settings.lfoSyncedRate = juce::roundToInt (value (vorlane::lfoSyncedRate));
-    settings.filterActive = value (vorlane::filterActive) > 0.5f;
-    rampTargets[R::lpfGain] = gain (vorlane::lpfGain);
-    rampTargets[R::hpfGain] = gain (vorlane::hpfGain);
-    rampTargets[R::bpfGain] = gain (vorlane::bpfGain);
-    rampTargets[R::notchGain] = gain (vorlane::notchGain);
-
-    // Distortion and output.
-    rampTargets[R::drive] = percent (vorlane::drive);
-    rampTargets[R::shape] = percent (vorlane::shape);
-    settings.feedback = percent (vorlane::feedback);
-    settings.distortionActive = value (vorlane::distortionActive) > 0.5f;
-    settings.filterPost = value (vorlane::filterPost) > 0.5f;
-    rampTargets[R::outGain] = gain (vorlane::outGain);
-    rampTargets[R::dryWet] = percent (vorlane::dryWet);
+        ramps.ramps[r].aim (targets[r], rampLength);
 }
 
 void SignalChain::showLevels (float input, float output) noexcept
@@ -237,22 +163,43 @@ void SignalChain::process (juce::AudioBuffer<float>& buffer, int numInputs, floa
 
 void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int n) noexcept
 {
-    using R = ParameterRamps;
-    const bool wholeBlock = (start == 0 && n == buffer.getNumSamples());
+    Slice slice { buffer, start, n, juce::jmin (inputChannels, buffer.getNumChannels(), channelCount),
+                  start == 0 && n == buffer.getNumSamples() };
 
     readBlockSettings();
+    followQualityChange();
 
+    // Silence into a chain at rest gives silence out and leaves every state
+    // as it is: only what moves on its own (LFO, ramps, fades) moves.
+    const bool silentInput = isSilent (buffer, start, n, slice.channels);
+    const bool skip = skipsSilence && silentInput && isAtRest (slice.channels);
+    advanceModulation (n, skip);
+
+    if (skip)
+        return skipSilentSlice (slice);
+
+    if (start == 0)
+        inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));
+
+    runStages (slice);
+    if (silentInput)
+        settleFilterStates();
+    finishSlice (slice);
+}
+
+void SignalChain::followQualityChange() noexcept
+{
     // A new oversampling factor: its chain starts clean and crosses over
     // (a change that arrives during a crossover waits for the next block).
     // Before the first slice since preparing, nothing can click: a factor set
     // meanwhile (an LV2 host that goes offline with its first block, a state
     // restored after preparing) takes over at once, as if prepared with it.
-    const bool firstSincePrepareSlice = ! processedSincePrepare;
+    const bool firstSlice = ! processedSincePrepare;
     processedSincePrepare = true;
     const int factor = getEffectiveQuality();
     if (! qualityFade.running() && factor != qualityFade.to)
     {
-        if (! firstSincePrepareSlice)
+        if (! firstSlice)
         {
             distortion.resetChain (factor);
             qualityFade.start (factor);
@@ -264,6 +211,21 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
         }
     }
 
+    // The pad that makes up the reported latency follows the factor in use.
+    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    if (! padFade.running() && pad != padFade.to)
+    {
+        if (firstSlice)
+            padFade.jump (pad);
+        else
+            padFade.start (pad);
+    }
+}
+
+void SignalChain::advanceModulation (int n, bool skipped) noexcept
+{
+    using R = vorlane::ParameterRamps;
+
     vorlane::LfoSettings lfoSettings;
     lfoSettings.rate = settings.lfoRate;
     lfoSettings.highRate = settings.lfoHighRate;
@@ -272,23 +234,9 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     lfoSettings.syncedRate = settings.lfoSyncedRate;
     lfoSettings.wave = settings.lfoWave;
     lfoSettings.msPerBar = msPerBar;
-    const int channels = juce::jmin (inputChannels, buffer.getNumChannels(), channelCount);
 
-    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
-    if (! padFade.running() && pad != padFade.to)
-    {
-        if (firstSincePrepareSlice)
-            padFade.jump (pad);
-        else
-            padFade.start (pad);
-    }
-
-    // Silence into a chain at rest gives silence out and leaves every state
-    // as it is: only what moves on its own (LFO, ramps, fades) moves.
-    const bool silentInput = isSilent (buffer, start, n, channels);
-    const bool skip = skipsSilence && silentInput && isAtRest (channels);
-
-    if (skip)
+    // A skipped slice needs no modulation, only the LFO's phase moved on.
+    if (skipped)
         lfo.advance (n, lfoSettings, inverseSampleRate);
     else
         lfo.process (modulationBuffer.data(), n, lfoSettings, inverseSampleRate);
@@ -296,6 +244,7 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     for (auto& ramp : ramps.ramps)
         ramp.process (n);
 
+    // For the tail: where the smoothed cutoff and drive have been.
     if (n > 0)
     {
         const float* cutoff = ramps[R::cutoff].data();
@@ -303,22 +252,25 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
         lowestCutoff.store (std::min (cutoff[0], cutoff[n - 1]), std::memory_order_relaxed);
         highestDrive.store (std::max (drive[0], drive[n - 1]), std::memory_order_relaxed);
     }
+}
 
-    if (skip)
-    {
-        ++skippedSlices;
-        if (start == 0)
-            inputLevel.exchange (wholeBlock ? 0.0f : buffer.getMagnitude (0, buffer.getNumSamples()));
-        advanceBypass (n);
-        qualityFade.advance (n);
-        padFade.advance (n);
-        if (wholeBlock)
-            outputLevel.exchange (0.0f);
-        return;
-    }
+void SignalChain::skipSilentSlice (const Slice& slice) noexcept
+{
+    ++skippedSlices;
+    if (slice.start == 0)
+        inputLevel.exchange (slice.wholeBlock ? 0.0f : slice.buffer.getMagnitude (0, slice.buffer.getNumSamples()));
+    advanceBypass (slice.n);
+    qualityFade.advance (slice.n);
+    padFade.advance (slice.n);
+    if (slice.wholeBlock)
+        outputLevel.exchange (0.0f);
+}
 
-    if (start == 0)
-        inputLevel.exchange (buffer.getMagnitude (0, buffer.getNumSamples()));
+void SignalChain::runStages (Slice& slice) noexcept
+{
+    using R = vorlane::ParameterRamps;
+    const int n = slice.n, channels = slice.channels;
+    auto& buffer = slice.buffer;
 
     vorlane::FilterInputs filterInputs;
     filterInputs.resonance = settings.resonance;
@@ -333,14 +285,14 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
 
     // Both channels run side by side through each stage. A missing channel
     // (a host that offers fewer than two) is processed as silence.
-    float* left = channels > 0 ? buffer.getWritePointer (0, start) : silentChannels[0].data();
-    float* right = channels > 1 ? buffer.getWritePointer (1, start) : silentChannels[1].data();
+    float* left = slice.left = channels > 0 ? buffer.getWritePointer (0, slice.start) : silentChannels[0].data();
+    float* right = slice.right = channels > 1 ? buffer.getWritePointer (1, slice.start) : silentChannels[1].data();
     for (int c = channels; c < channelCount; ++c)
         std::fill_n (silentChannels[(size_t) c].data(), n, 0.0f);
 
     if (n > 0)
         for (int c = 0; c < channels; ++c)
-            dryBuffer.copyFrom (c, 0, buffer, c, start, n);
+            dryBuffer.copyFrom (c, 0, buffer, c, slice.start, n);
 
     // The dry signal, delayed as the higher factors delay the wet one.
     for (int c = 0; c < channels; ++c)
@@ -410,34 +362,41 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
     }
 
     output.finish();
+}
 
+void SignalChain::settleFilterStates() noexcept
+{
     // With denormals flushed, the filter's integrators stall on silence at a
     // tiny value (1e-38 to 1e-36) or at -0 instead of reaching +0: a decay
     // whose next step would be subnormal adds nothing. On silent input a
     // state below 1e-30 (600 dB under full scale) becomes +0, so a silent
     // chain comes to rest; sound input is never touched.
-    if (silentInput)
-        for (int c = 0; c < channelCount; ++c)
-        {
-            auto& state = filter.state (c);
-            for (float* v : { &state.s1, &state.s2 })
-                if (std::abs (*v) < 1.0e-30f)
-                    *v = 0.0f;
-        }
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto& state = filter.state (c);
+        for (float* v : { &state.s1, &state.s2 })
+            if (std::abs (*v) < 1.0e-30f)
+                *v = 0.0f;
+    }
+}
+
+void SignalChain::finishSlice (const Slice& slice) noexcept
+{
+    const int n = slice.n;
 
     // The bypass mix on the aligned dry signal, then the pad to the reported
     // latency (both delay the dry signal to it exactly).
-    applyBypass (left, right, channels, n);
+    applyBypass (slice.left, slice.right, slice.channels, n);
 
-    float* outs[] = { left, right };
-    for (int c = 0; c < channels; ++c)
+    float* outs[] = { slice.left, slice.right };
+    for (int c = 0; c < slice.channels; ++c)
         latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
 
     qualityFade.advance (n);
     padFade.advance (n);
 
-    if (wholeBlock)
-        outputLevel.exchange (buffer.getMagnitude (0, n));
+    if (slice.wholeBlock)
+        outputLevel.exchange (slice.buffer.getMagnitude (0, n));
 }
 
 bool SignalChain::isAtRest (int channels) const noexcept

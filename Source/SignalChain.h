@@ -6,53 +6,16 @@
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BlockSettings.h"
+#include "ParameterReader.h"
 #include "Parameters.h"
 #include "StateFormat.h"
 #include "dsp/AlignmentDelay.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
-#include "dsp/LinearRamp.h"
 #include "dsp/Lfo.h"
 #include "dsp/MultimodeFilter.h"
 #include "dsp/OutputMix.h"
-
-namespace vorlane
-{
-    /** How long the smoothed controls take to reach a new value. */
-    inline constexpr float smoothingSeconds = 0.1f;
-}
-
-/** Values that hold for a whole block, refreshed at the start of each block. */
-struct BlockSettings
-{
-    float resonance = 0.0f;
-    float modDepth = 0.0f;
-    float lfoRate = 1.0f;
-    float lfoHighRate = 60.0f;
-    bool lfoHighRateMode = false;
-    int lfoWave = 0;
-    bool lfoSync = false;
-    int lfoSyncedRate = 5;
-    bool filterActive = true;
-    float feedback = 0.0f;
-    bool distortionActive = true;
-    bool filterPost = false;
-};
-
-/** The nine smoothed controls. */
-struct ParameterRamps
-{
-    enum Index { cutoff, lpfGain, hpfGain, bpfGain, notchGain, drive, shape, outGain, dryWet, count };
-
-    std::array<vorlane::LinearRamp, count> ramps { vorlane::LinearRamp (11000.0f), vorlane::LinearRamp (1.0f),
-                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
-                                                   vorlane::LinearRamp (0.0f),     vorlane::LinearRamp (0.0f),
-                                                   vorlane::LinearRamp (0.5f),     vorlane::LinearRamp (1.0f),
-                                                   vorlane::LinearRamp (1.0f) };
-
-    vorlane::LinearRamp& operator[] (Index i) noexcept { return ramps[(size_t) i]; }
-    const vorlane::LinearRamp& operator[] (Index i) const noexcept { return ramps[(size_t) i]; }
-};
 
 /** Everything between the host's buffer and its output: the parameters read
     once per block, the ramps, the LFO, filter, distortion and output stages,
@@ -68,7 +31,7 @@ public:
     /** A render quality that means "the playback one". */
     static constexpr int sameAsPlayback = vorlane::stateFormat::renderSameAsPlayback;
 
-    using RawParameters = std::array<std::atomic<float>*, vorlane::numParameters>;
+    using RawParameters = vorlane::ParameterReader::RawParameters;
 
     /** The parameters' atomics must outlive the chain, as must the bypass switch. */
     SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
@@ -109,20 +72,34 @@ public:
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
     int getSkippedSlices() const noexcept { return skippedSlices; }
 
-    const BlockSettings& getBlockSettings() const noexcept { return settings; }
-    const ParameterRamps& getRamps() const noexcept { return ramps; }
+    const vorlane::BlockSettings& getBlockSettings() const noexcept { return parameters.settings(); }
+    const vorlane::ParameterRamps& getRamps() const noexcept { return ramps; }
     float getMsPerBar() const noexcept { return msPerBar; }
     float getBpm() const noexcept { return bpm; }
     int getRampLength() const noexcept { return rampLength; }
     const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
 
 private:
-    float readParameter (int index) const noexcept;
-    /** The value a parameter's raw value stands for (its default if not finite). */
-    static float usableValue (int index, float raw) noexcept;
+    /** Where a slice of the host's buffer is, and the two channels it runs on
+        (a missing one as silence). */
+    struct Slice
+    {
+        juce::AudioBuffer<float>& buffer;
+        int start, n, channels;
+        bool wholeBlock;
+        float* left = nullptr;
+        float* right = nullptr;
+    };
+
+    // The steps of one slice, in order (processSlice).
     void readBlockSettings() noexcept;
-    /** The block's settings and the ramps' targets from the parameters' raw values. */
-    void settingsFrom (const std::array<float, vorlane::numParameters>& raw) noexcept;
+    void followQualityChange() noexcept;
+    void advanceModulation (int n, bool skipped) noexcept;
+    void skipSilentSlice (const Slice& slice) noexcept;
+    void runStages (Slice& slice) noexcept;
+    void settleFilterStates() noexcept;
+    void finishSlice (const Slice& slice) noexcept;
+
     void applyBypass (float* left, float* right, int channels, int n) noexcept;
     void advanceBypass (int n) noexcept;
     /** True when every state the chain would run through holds only +0. */
@@ -131,7 +108,6 @@ private:
     void processSlice (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     const juce::NormalisableRange<float>& percentRange;
-    const RawParameters& rawParameters;
     const juce::AudioParameterBool& bypassParameter;
 
     double sampleRate = 44100.0;
@@ -144,15 +120,9 @@ private:
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
 
-    BlockSettings settings;
-    ParameterRamps ramps;
-    // The last level read of each decibel parameter and its gain (NaN: none yet).
-    struct CachedGain { float dB = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
-    std::array<CachedGain, vorlane::numParameters> gainCache;
-    // The parameters' raw values of the last block and the ramps' targets they gave.
-    std::array<float, vorlane::numParameters> lastRawParameters {};
-    bool haveReadParameters = false;
-    std::array<float, ParameterRamps::count> rampTargets {};
+    vorlane::ParameterReader parameters;
+    vorlane::ParameterRamps ramps { parameters.rampTargets() };
+    const vorlane::BlockSettings& settings = parameters.settings();
     vorlane::Lfo lfo;
     std::atomic<int64_t> randomSeed { lfo.getRandomSeed() };
     static_assert (std::atomic<int64_t>::is_always_lock_free);

@@ -81,7 +81,7 @@ void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize,
             buffer.makeCopyOf (source, true);
             processor.processBlock (buffer, midi);
         }
-        if (processor.getSkippedSlices() == 0)
+        if (processor.getSignalChain().getSkippedSlices() == 0)
             state.SkipWithError ("the chain never came to rest");
     }
 
@@ -255,7 +255,7 @@ void BM_StageLfoAndRamps (benchmark::State& state)
     vorlane::LfoSettings settings;
     settings.rate = 3.0f;
     std::vector<float> out (stageBlock + 32);
-    ParameterRamps ramps;
+    vorlane::ParameterRamps ramps { { 11000.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 1.0f } };
     const float targets[] = { 1200.0f, 1.0f, 0.25f, 0.5f, 0.1f, 0.6f, 0.5f, 1.0f, 0.8f };
 
     for (auto _ : state)

@@ -212,7 +212,7 @@ TEST (Filter, ResonanceIsNotScaledAtHighRates)
     juce::MidiBuffer midi;
     processor.processBlock (b, midi);
 
-    EXPECT_FLOAT_EQ (processor.getBlockSettings().resonance, 1.0f);
+    EXPECT_FLOAT_EQ (processor.getSignalChain().getBlockSettings().resonance, 1.0f);
     EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (1.0f), 0.05f);
     EXPECT_FLOAT_EQ (vorlane::MultimodeFilter::dampingFor (0.0f), 1.0f);
 }

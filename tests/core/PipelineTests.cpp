@@ -41,8 +41,8 @@ TEST (Ramps, ShortBlocksApproachAJumpGeometrically)
 {
     // Ramp length 4410 (0.1 s) at 44.1 kHz, blocks of 441: 10 % of the remaining distance per block.
     Prepared p (44100.0, 441);
-    EXPECT_EQ (p.processor.getRampLength(), juce::roundToInt (44100.0 * vorlane::smoothingSeconds));
-    ASSERT_EQ (p.processor.getRampLength(), 4410);
+    EXPECT_EQ (p.processor.getSignalChain().getRampLength(), juce::roundToInt (44100.0 * vorlane::smoothingSeconds));
+    ASSERT_EQ (p.processor.getSignalChain().getRampLength(), 4410);
     setPlain (p.processor, "drive", 100.0f);
 
     float expected = 0.0f;
@@ -51,19 +51,19 @@ TEST (Ramps, ShortBlocksApproachAJumpGeometrically)
         auto b = constantBlock (441, 0.0f);
         p.process (b);
         expected += (1.0f - expected) * 0.1f;
-        EXPECT_NEAR (p.processor.getRamps()[ParameterRamps::drive].value, expected, 1e-4f) << "block " << block;
+        EXPECT_NEAR (p.processor.getSignalChain().getRamps()[vorlane::ParameterRamps::drive].value, expected, 1e-4f) << "block " << block;
     }
 }
 
 TEST (Ramps, LongBlocksReachTheTarget)
 {
     Prepared p (48000.0, 8192);
-    EXPECT_EQ (p.processor.getRampLength(), 4800);
+    EXPECT_EQ (p.processor.getSignalChain().getRampLength(), 4800);
     setPlain (p.processor, "dry_wet", 0.0f);
     auto b = constantBlock (8192, 0.0f);
     p.process (b);
     // Reached up to the rounding of 4800 single-precision steps.
-    EXPECT_NEAR (p.processor.getRamps()[ParameterRamps::dryWet].value, 0.0f, 1e-4f);
+    EXPECT_NEAR (p.processor.getSignalChain().getRamps()[vorlane::ParameterRamps::dryWet].value, 0.0f, 1e-4f);
 }
 
 TEST (Ramps, BlocksGiveTheBitsOfOneStepPerSample)
@@ -137,7 +137,7 @@ TEST (Pipeline, DecibelLawHasAHardFloorAtMinus70)
 TEST (Pipeline, DcBlockerCoefficientAndDecay)
 {
     Prepared p (44100.0, 4410);
-    EXPECT_NEAR (p.processor.getDcBlocker (0).r, 0.997143f, 1e-6f);
+    EXPECT_NEAR (p.processor.getSignalChain().getDcBlocker (0).r, 0.997143f, 1e-6f);
 
     setPlain (p.processor, "filter_active", 0.0f);
     setPlain (p.processor, "distortion_active", 0.0f);
@@ -241,8 +241,8 @@ TEST (Pipeline, TempoFromThePlayHeadIsClampedToOneBpm)
         p.processor.setPlayHead (&head);
         auto b = constantBlock (64, 0.0f);
         p.process (b);
-        EXPECT_FLOAT_EQ (p.processor.getBpm(), c.expectedBpm);
-        EXPECT_FLOAT_EQ (p.processor.getMsPerBar(), c.expectedMsPerBar);
+        EXPECT_FLOAT_EQ (p.processor.getSignalChain().getBpm(), c.expectedBpm);
+        EXPECT_FLOAT_EQ (p.processor.getSignalChain().getMsPerBar(), c.expectedMsPerBar);
         p.processor.setPlayHead (nullptr);
     }
 
@@ -250,7 +250,7 @@ TEST (Pipeline, TempoFromThePlayHeadIsClampedToOneBpm)
     Prepared p;
     auto b = constantBlock (64, 0.0f);
     p.process (b);
-    EXPECT_FLOAT_EQ (p.processor.getMsPerBar(), 2000.0f);
+    EXPECT_FLOAT_EQ (p.processor.getSignalChain().getMsPerBar(), 2000.0f);
 }
 
 TEST (Pipeline, LevelsArePeaksBeforeAndAfterProcessing)
@@ -277,8 +277,8 @@ TEST (Pipeline, ZeroSampleBlockOnlyAdvancesSettings)
     setPlain (p.processor, "filter_post", 1.0f);
     juce::AudioBuffer<float> empty (2, 0);
     p.process (empty);
-    EXPECT_TRUE (p.processor.getBlockSettings().filterPost);
-    EXPECT_FLOAT_EQ (p.processor.getRamps()[ParameterRamps::cutoff].value, 11000.0f);
+    EXPECT_TRUE (p.processor.getSignalChain().getBlockSettings().filterPost);
+    EXPECT_FLOAT_EQ (p.processor.getSignalChain().getRamps()[vorlane::ParameterRamps::cutoff].value, 11000.0f);
 }
 
 TEST (Pipeline, BlocksLongerThanAnnouncedAreProcessedInSlices)
@@ -430,7 +430,7 @@ TEST (Pipeline, PreparationLeavesNothingOfWhatPlayedBefore)
         p.processor.setPlaybackQuality (playback);
         p.processor.setRenderQuality (render);
         p.processor.prepareToPlay (rate, block);
-        p.processor.setSkipsSilence (false);
+        p.processor.getSignalChain().setSkipsSilence (false);
         setPlain (p.processor, "dry_wet", 50.0f);
 
         for (int k = 0; k < 4; ++k)
@@ -508,7 +508,7 @@ TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
     };
 
     Prepared skipping (rate, 512), whole (rate, 512);
-    whole.processor.setSkipsSilence (false);
+    whole.processor.getSignalChain().setSkipsSilence (false);
     juce::Random random (3);
     int mismatchedBlocks = 0, blocks = 0;
     double t = 0.0;
@@ -548,8 +548,8 @@ TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
     }
 
     EXPECT_EQ (mismatchedBlocks, 0) << "of " << blocks;
-    EXPECT_GT (skipping.processor.getSkippedSlices(), blocks / 3);
-    EXPECT_EQ (whole.processor.getSkippedSlices(), 0);
+    EXPECT_GT (skipping.processor.getSignalChain().getSkippedSlices(), blocks / 3);
+    EXPECT_EQ (whole.processor.getSignalChain().getSkippedSlices(), 0);
     EXPECT_EQ (skipping.processor.getOutputLevel(), whole.processor.getOutputLevel());
 
     // A filter that sings on its own after the input stops never comes to
@@ -566,7 +566,7 @@ TEST (Pipeline, SilenceSkipGivesTheBitsOfTheWholeChain)
         silence.clear();
         singing.process (silence);
     }
-    EXPECT_EQ (singing.processor.getSkippedSlices(), 0);
+    EXPECT_EQ (singing.processor.getSignalChain().getSkippedSlices(), 0);
     EXPECT_GT (silence.getMagnitude (0, 512), 0.01f);
 }
 

@@ -62,13 +62,13 @@ TEST_F (ProgramChange, LastOfABlockWinsOnAnyChannelAndAppliesToThatBlock)
         SCOPED_TRACE (channel);
         program (p, { 2, 0 }, channel);
         EXPECT_EQ (plain (p, "drive"), 10.0f);
-        EXPECT_FLOAT_EQ (p.getBlockSettings().feedback, 0.1f);
+        EXPECT_FLOAT_EQ (p.getSignalChain().getBlockSettings().feedback, 0.1f);
         program (p, { 0, 2 }, channel);
         EXPECT_EQ (plain (p, "drive"), 30.0f);
 
         // The block that carried the change already played the new values.
-        EXPECT_EQ (p.getBlockSettings().lfoSyncedRate, 8);
-        EXPECT_FLOAT_EQ (p.getBlockSettings().feedback, 0.3f);
+        EXPECT_EQ (p.getSignalChain().getBlockSettings().lfoSyncedRate, 8);
+        EXPECT_FLOAT_EQ (p.getSignalChain().getBlockSettings().feedback, 0.3f);
     }
 }
 
