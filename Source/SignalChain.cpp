@@ -64,8 +64,7 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     processedSincePrepare = false;
 
     // Processing is stopped: the bypass switch takes effect at once.
-    bypassFadeLength = juce::jmax (1, juce::roundToInt (sampleRate * bypassFadeSeconds));
-    bypassPosition = bypassParameter.get() ? bypassFadeLength : 0;
+    bypassFade.prepare (juce::roundToInt (sampleRate * bypassFadeSeconds), bypassParameter.get());
 
     for (auto& silent : silentChannels)
         silent.assign ((size_t) maxBlockSize, 0.0f);
@@ -259,7 +258,7 @@ void SignalChain::skipSilentSlice (const Slice& slice) noexcept
     ++skippedSlices;
     if (slice.start == 0)
         inputLevel.exchange (slice.wholeBlock ? 0.0f : slice.buffer.getMagnitude (0, slice.buffer.getNumSamples()));
-    advanceBypass (slice.n);
+    bypassFade.advance (slice.n, bypassParameter.get());
     qualityFade.advance (slice.n);
     padFade.advance (slice.n);
     if (slice.wholeBlock)
@@ -386,9 +385,10 @@ void SignalChain::finishSlice (const Slice& slice) noexcept
 
     // The bypass mix on the aligned dry signal, then the pad to the reported
     // latency (both delay the dry signal to it exactly).
-    applyBypass (slice.left, slice.right, slice.channels, n);
-
     float* outs[] = { slice.left, slice.right };
+    const float* dry[] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
+    bypassFade.process (outs, dry, slice.channels, n, bypassParameter.get());
+
     for (int c = 0; c < slice.channels; ++c)
         latencyPads[(size_t) c].process (outs[c], n, padFade.from, padFade.to, padFade);
 
@@ -425,48 +425,4 @@ bool SignalChain::isSilent (const juce::AudioBuffer<float>& buffer, int start, i
         if (! vorlane::allPositiveZero (buffer.getReadPointer (c, start), n))
             return false;
     return true;
-}
-
-void SignalChain::advanceBypass (int n) noexcept
-{
-    const int target = bypassParameter.get() ? bypassFadeLength : 0;
-    bypassPosition = target > bypassPosition ? std::min (bypassPosition + n, target) : std::max (bypassPosition - n, target);
-}
-
-void SignalChain::applyBypass (float* left, float* right, int channels, int n) noexcept
-{
-    const int target = bypassParameter.get() ? bypassFadeLength : 0;
-    if (bypassPosition == 0 && target == 0)
-        return;
-
-    float* outs[] = { left, right };
-
-    if (bypassPosition == target)
-    {
-        // Fully bypassed: the dry signal, delayed as the mix delays it.
-        for (int c = 0; c < channels; ++c)
-            std::copy_n (dryBuffer.getReadPointer (c), n, outs[c]);
-        return;
-    }
-
-    // A linear crossfade between the processed and the bypassed signal; a
-    // switch during the fade turns it round from where it is.
-    const int direction = target > bypassPosition ? 1 : -1;
-    const float scale = 1.0f / (float) bypassFadeLength;
-    int position = bypassPosition;
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (position != target)
-            position += direction;
-        const float g = (float) position * scale;
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const float wet = outs[c][i];
-            outs[c][i] = position == bypassFadeLength ? dryBuffer.getSample (c, i) : wet + (dryBuffer.getSample (c, i) - wet) * g;
-        }
-    }
-
-    bypassPosition = position;
 }

@@ -11,6 +11,7 @@
 #include "Parameters.h"
 #include "StateFormat.h"
 #include "dsp/AlignmentDelay.h"
+#include "dsp/BypassFade.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
 #include "dsp/Lfo.h"
@@ -100,8 +101,6 @@ private:
     void settleFilterStates() noexcept;
     void finishSlice (const Slice& slice) noexcept;
 
-    void applyBypass (float* left, float* right, int channels, int n) noexcept;
-    void advanceBypass (int n) noexcept;
     /** True when every state the chain would run through holds only +0. */
     bool isAtRest (int channels) const noexcept;
     static bool isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept;
@@ -145,9 +144,7 @@ private:
     std::atomic<double> tailSampleRate { 44100.0 };
     std::atomic<float> lowestCutoff { 11000.0f }, highestDrive { 0.0f };
 
-    // Bypass crossfade: 0 processed .. bypassFadeLength bypassed.
-    int bypassPosition = 0;
-    int bypassFadeLength = 662;
+    vorlane::BypassFade bypassFade;
 
     bool skipsSilence = true;
     int skippedSlices = 0;
