@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # for every reader of outside documents and audio files, runs the suites that read
-# such documents under the same sanitizers, then fuzzes each target for a bounded time.
+# such documents and the editor's suite under the same sanitizers, then fuzzes each
+# target for a bounded time.
 # Fails on any crash, hang (an input running longer than its time-out), sanitizer report
 # or broken invariant; libFuzzer leaves the input in build-fuzz/artifacts/.
 #
@@ -26,7 +27,7 @@ configure fuzz "$build"
 targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
          vorlane-fuzz-lv2state vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
-    targets+=(vorlane-state-tests vorlane-state-alloc-tests)
+    targets+=(vorlane-state-tests vorlane-state-alloc-tests vorlane-editor-tests)
 fi
 # The LV2 bundle's metadata is written at build time by running the (sanitized)
 # plug-in itself; leaks reported at its exit must not fail the build.
@@ -41,6 +42,10 @@ if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     t0=$SECONDS
     (cd "$build" && ctest --output-on-failure -j"$JOBS" -L state -LE host -E stress)
     log "state suites under ASan/UBSan took $((SECONDS - t0)) s"
+    # The editor too: windows opened and closed, focus, typed values.
+    t0=$SECONDS
+    (cd "$build" && ctest --output-on-failure -R '^editor\.gui$')
+    log "editor suite under ASan/UBSan took $((SECONDS - t0)) s"
 fi
 
 # A private home for the targets: the plug-in creates its folders there.

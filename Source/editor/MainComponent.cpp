@@ -86,6 +86,13 @@ MainComponent::MainComponent (VorlaneAudioProcessor& p)
 
 MainComponent::~MainComponent()
 {
+    // The panels go one after the other: none of their controls may hold the
+    // keyboard focus then, or JUCE would hand it on through the focus order
+    // to a control already destroyed.
+    tearingDown = true;
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
+
     stopTimer();
     saveButton->removeListener (this);
     configButton->removeListener (this);
@@ -147,7 +154,10 @@ std::vector<juce::Component*> MainComponent::getControlsInSignalOrder()
 
 std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTraverser()
 {
-    return std::make_unique<FocusOrder> ([this] { return getControlsInSignalOrder(); });
+    return std::make_unique<FocusOrder> ([this]
+    {
+        return tearingDown ? std::vector<juce::Component*>() : getControlsInSignalOrder();
+    });
 }
 
 void MainComponent::applyPreciseMode()

@@ -87,6 +87,7 @@ private:
     hlvnlib::LogoComponent wordmark;
     RoutingSchema routingSchema;
     bool filterPost = false;
+    bool tearingDown = false; // set while the destructor runs
     PanelAttachments attachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -511,6 +511,34 @@ TEST_F (PreciseControls, ScreenReadersGetEveryControlsTitleValueAndState)
     EXPECT_EQ (canvas().getPresetBar().presetNameButton->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "Dusty");
 }
 
+TEST_F (PreciseControls, EditorClosesWhileAnyControlHasTheFocus)
+{
+    // The host closes the editor while a control of any section, the typing
+    // field or the bar holds the keyboard focus: nothing of the closing
+    // editor may be reached after it is gone (the sanitizer builds see it).
+    const auto controls = canvas().getControlsInSignalOrder();
+    for (size_t i = 0; i < controls.size(); i += 3)
+    {
+        SCOPED_TRACE (i);
+        auto* control = canvas().getControlsInSignalOrder()[i];
+        if (! control->isShowing())
+            continue;
+        control->grabKeyboardFocus();
+        if (i == 3)
+            press (enter); // a knob's typing field open
+        pump();
+        processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+
+        editor.reset (dynamic_cast<VorlaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        peer = editor->getPeer();
+    }
+}
+
 /** Not a check: with VORLANE_WRITE_DOCS set, writes the README's pictures of a
     readout and of a typed value (into VORLANE_PICTURE_DIR if that is set too):
     the filter's cutoff knob and caption at twice the base size. */
