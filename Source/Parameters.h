@@ -3,6 +3,8 @@
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterIDs.h"
+
 namespace vorlane
 {
 

@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 #include "ParameterValues.h"
 
+#include "Source/ParameterIDs.h"
 #include "Source/StateFormat.h"
 #include "hlvnlib/XmlGate.h"
 
@@ -13,7 +14,7 @@ namespace vorlane::host
 
 namespace
 {
-    const char* const syncedRateId = "lfo_synced_rate";
+    const char* const syncedRateId = vorlane::paramID::lfoSyncedRate;
 
     struct ParameterDocument
     {

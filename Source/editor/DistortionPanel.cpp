@@ -1,6 +1,7 @@
 #include "DistortionPanel.h"
 
 #include "EditorStyle.h"
+#include "ParameterIDs.h"
 
 namespace vorlane
 {
@@ -30,21 +31,21 @@ DistortionPanel::DistortionPanel (VorlaneAudioProcessor& processor, hlvnlib::CCM
     addAndMakeVisible (*labels.shapeCaption);
     addAndMakeVisible (*labels.feedCaption);
 
-    attachments.addKnobs (*this, { { controls.driveKnob.get(), "drive" },
-                                   { controls.shapeKnob.get(), "shape" },
-                                   { controls.feedbackKnob.get(), "feedback" } });
+    attachments.addKnobs (*this, { { controls.driveKnob.get(), paramID::drive },
+                                   { controls.shapeKnob.get(), paramID::shape },
+                                   { controls.feedbackKnob.get(), paramID::feedback } });
 
     attachments.addCaption (*controls.driveKnob, *labels.driveCaption, KnobCaption::Kind::name);
     attachments.addCaption (*controls.shapeKnob, *labels.shapeCaption, KnobCaption::Kind::name);
     attachments.addCaption (*controls.feedbackKnob, *labels.feedCaption, KnobCaption::Kind::name);
 
     addAndMakeVisible (*controls.powerButton);
-    attachments.attachButton (*controls.powerButton, "distortion_active");
+    attachments.attachButton (*controls.powerButton, paramID::distortionActive);
     controls.powerButton->setTitle ("Distortion Active");
     controls.powerButton->getProperties().set ("focusColour", (juce::int64) controls.colour.getARGB());
     addAndMakeVisible (*labels.title);
 
-    attachments.follow ("distortion_active", [this] (float value) { showActive (value >= 0.5f); });
+    attachments.follow (paramID::distortionActive, [this] (float value) { showActive (value >= 0.5f); });
 }
 
 DistortionPanel::~DistortionPanel() = default;

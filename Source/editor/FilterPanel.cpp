@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "EditorStyle.h"
 #include "PluginProcessor.h"
+#include "ParameterIDs.h"
 
 namespace vorlane
 {
@@ -19,7 +20,7 @@ namespace
 LfoControls::LfoControls (VorlaneAudioProcessor& processor)
     : rateKnob (hlvnlib::makeKnob (colour)),
       highRateKnob (hlvnlib::makeKnob (colour)),
-      waveSelector (processor.getTreeState().getParameter ("lfo_wave"), colour),
+      waveSelector (processor.getTreeState().getParameter (paramID::lfoWave), colour),
       syncedRateKnob (hlvnlib::makeKnob (colour)),
       modeSelector (processor)
 {
@@ -78,12 +79,12 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
     addAndMakeVisible (*labels.resCaption);
     addAndMakeVisible (*labels.rateReadout);
 
-    attachments.addKnobs (*this, { { controls.cutoffKnob.get(), "filter_cutoff" },
-                                   { controls.resonanceKnob.get(), "filter_resonance" },
-                                   { controls.modDepthKnob.get(), "filter_cutoff_mod_depth" },
-                                   { lfo.rateKnob.get(), "lfo_rate" },
-                                   { lfo.highRateKnob.get(), "lfo_high_rate" },
-                                   { lfo.syncedRateKnob.get(), "lfo_synced_rate" } });
+    attachments.addKnobs (*this, { { controls.cutoffKnob.get(), paramID::filterCutoff },
+                                   { controls.resonanceKnob.get(), paramID::filterResonance },
+                                   { controls.modDepthKnob.get(), paramID::filterCutoffModDepth },
+                                   { lfo.rateKnob.get(), paramID::lfoRate },
+                                   { lfo.highRateKnob.get(), paramID::lfoHighRate },
+                                   { lfo.syncedRateKnob.get(), paramID::lfoSyncedRate } });
 
     for (auto* rateKnob : { lfo.rateKnob.get(), lfo.highRateKnob.get(), lfo.syncedRateKnob.get() })
         rateKnob->setAlpha (0.0f);
@@ -94,11 +95,11 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
     lfo.waveSelector.setTitle ("LFO Wave");
     lfo.modeSelector.setTitle ("LFO Mode");
 
-    attachments.addKnobs (*this, { { mix.lpfGainKnob.get(), "lpf_gain" }, { mix.hpfGainKnob.get(), "hpf_gain" },
-                                   { mix.bpfGainKnob.get(), "bpf_gain" }, { mix.notchGainKnob.get(), "notch_gain" } });
+    attachments.addKnobs (*this, { { mix.lpfGainKnob.get(), paramID::lpfGain }, { mix.hpfGainKnob.get(), paramID::hpfGain },
+                                   { mix.bpfGainKnob.get(), paramID::bpfGain }, { mix.notchGainKnob.get(), paramID::notchGain } });
 
     addAndMakeVisible (*mix.powerButton);
-    attachments.attachButton (*mix.powerButton, "filter_active");
+    attachments.attachButton (*mix.powerButton, paramID::filterActive);
     mix.powerButton->setTitle ("Filter Active");
     mix.powerButton->getProperties().set ("focusColour", (juce::int64) mix.colour.getARGB());
 
@@ -125,9 +126,9 @@ FilterPanel::FilterPanel (VorlaneAudioProcessor& processor, hlvnlib::CCMapperUIM
                            labels.bpfReadout.get(), labels.notchReadout.get() })
         addChildComponent (*readout);
 
-    attachments.follow ("filter_active", [this] (float value) { showActive (value >= 0.5f); });
-    attachments.follow ("lfo_wave", [this] (float) { controls.lfo.waveSelector.refresh(); });
-    for (auto* id : { "lfo_sync", "lfo_high_rate_mode", "lfo_rate", "lfo_synced_rate", "lfo_high_rate" })
+    attachments.follow (paramID::filterActive, [this] (float value) { showActive (value >= 0.5f); });
+    attachments.follow (paramID::lfoWave, [this] (float) { controls.lfo.waveSelector.refresh(); });
+    for (auto* id : { paramID::lfoSync, paramID::lfoHighRateMode, paramID::lfoRate, paramID::lfoSyncedRate, paramID::lfoHighRate })
         attachments.follow (id, [this] (float) { showLfoMode(); });
 }
 
@@ -155,8 +156,8 @@ void FilterPanel::showLfoMode()
     lfo.syncedRateKnob->setVisible (mode == LFOModeSelector::sync);
     lfo.highRateKnob->setVisible (mode == LFOModeSelector::osc);
 
-    const char* rateID = mode == LFOModeSelector::osc ? "lfo_high_rate"
-                       : mode == LFOModeSelector::sync ? "lfo_synced_rate" : "lfo_rate";
+    const char* rateID = mode == LFOModeSelector::osc ? paramID::lfoHighRate
+                       : mode == LFOModeSelector::sync ? paramID::lfoSyncedRate : paramID::lfoRate;
     if (auto* rate = attachments.getParameter (rateID))
         labels.rateReadout->setText (rate->getText (rate->getValue(), 512), juce::dontSendNotification);
 }

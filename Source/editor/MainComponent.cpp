@@ -5,6 +5,7 @@
 #include "FocusOrder.h"
 #include "PluginProcessor.h"
 #include "SavePresetDialog.h"
+#include "ParameterIDs.h"
 
 namespace vorlane
 {
@@ -54,8 +55,8 @@ MainComponent::MainComponent (VorlaneAudioProcessor& p)
     routingButton.setAccessibleValue ([this] { return juce::String (filterPost ? "POST" : "PRE"); });
     routingButton.getProperties().set ("focusColour", (juce::int64) outputPanel.controls.colour.getARGB());
     addAndMakeVisible (routingButton);
-    attachments.attachButton (routingButton, "filter_post");
-    attachments.makeMappable (routingButton, "filter_post");
+    attachments.attachButton (routingButton, paramID::filterPost);
+    attachments.makeMappable (routingButton, paramID::filterPost);
 
     addAndMakeVisible (*saveButton);
     saveButton->addListener (this);
@@ -75,7 +76,7 @@ MainComponent::MainComponent (VorlaneAudioProcessor& p)
     addAndMakeVisible (presetBar); // its dice lies over the wordmark's box
     setTitle ("Vorlane");
 
-    attachments.follow ("filter_post", [this] (float value) { showRouting (value >= 0.5f); });
+    attachments.follow (paramID::filterPost, [this] (float value) { showRouting (value >= 0.5f); });
     presetBar.refresh();
 
     // Tab and Shift-Tab stay among the controls (FocusOrder).

@@ -2,6 +2,7 @@
 
 #include "EditorStyle.h"
 #include "PluginProcessor.h"
+#include "ParameterIDs.h"
 
 namespace vorlane
 {
@@ -25,7 +26,7 @@ OutputPanel::OutputPanel (VorlaneAudioProcessor& p, hlvnlib::CCMapperUIManager& 
 {
     addAndMakeVisible (*labels.ampCaption);
     addAndMakeVisible (*labels.dryWetCaption);
-    attachments.addKnobs (*this, { { controls.outGainKnob.get(), "out_gain" }, { controls.dryWetKnob.get(), "dry_wet" } });
+    attachments.addKnobs (*this, { { controls.outGainKnob.get(), paramID::outGain }, { controls.dryWetKnob.get(), paramID::dryWet } });
     attachments.addCaption (*controls.outGainKnob, *labels.ampCaption, KnobCaption::Kind::name);
     attachments.addCaption (*controls.dryWetKnob, *labels.dryWetCaption, KnobCaption::Kind::name);
     addAndMakeVisible (*labels.title);

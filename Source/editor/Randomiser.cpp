@@ -35,35 +35,35 @@ void randomiseParameters (VorlaneAudioProcessor& processor, juce::Random& r)
 
     // One filter output at full gain, the other three off.
     const int k = r.nextInt (4);
-    const char* gains[] = { "lpf_gain", "hpf_gain", "bpf_gain", "notch_gain" };
+    const char* gains[] = { paramID::lpfGain, paramID::hpfGain, paramID::bpfGain, paramID::notchGain };
     for (int i = 0; i < 4; ++i)
         set (gains[i], i == k ? 1.0f : 0.0f);
 
     // Drive or feedback, one of them kept in the lowest fifth.
     if (r.nextBool())
     {
-        set ("drive", r.nextFloat());
-        set ("feedback", r.nextFloat() * 0.2f);
+        set (paramID::drive, r.nextFloat());
+        set (paramID::feedback, r.nextFloat() * 0.2f);
     }
     else
     {
-        set ("drive", r.nextFloat() * 0.2f);
-        set ("feedback", r.nextFloat());
+        set (paramID::drive, r.nextFloat() * 0.2f);
+        set (paramID::feedback, r.nextFloat());
     }
 
     const auto squared = [&r] { const float f = r.nextFloat(); return f * f; };
-    set ("filter_cutoff", squared());
-    set ("filter_resonance", squared());
-    set ("filter_cutoff_mod_depth", squared());
+    set (paramID::filterCutoff, squared());
+    set (paramID::filterResonance, squared());
+    set (paramID::filterCutoffModDepth, squared());
 
-    set ("lfo_high_rate_mode", r.nextBool() ? 1.0f : 0.0f);
-    set ("lfo_sync", r.nextBool() ? 1.0f : 0.0f);
-    set ("lfo_rate", squared());
-    set ("lfo_high_rate", squared());
+    set (paramID::lfoHighRateMode, r.nextBool() ? 1.0f : 0.0f);
+    set (paramID::lfoSync, r.nextBool() ? 1.0f : 0.0f);
+    set (paramID::lfoRate, squared());
+    set (paramID::lfoHighRate, squared());
 
-    set ("lfo_synced_rate", r.nextFloat());
-    set ("lfo_wave", r.nextFloat());
-    set ("shape", r.nextFloat());
+    set (paramID::lfoSyncedRate, r.nextFloat());
+    set (paramID::lfoWave, r.nextFloat());
+    set (paramID::shape, r.nextFloat());
 }
 
 } // namespace vorlane
