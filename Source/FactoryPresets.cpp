@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "PresetLibrary.h"
+#include "StateFormat.h"
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -123,7 +124,7 @@ juce::File vst3PresetFolder()
    #else
     const auto root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/presets");
    #endif
-    return root.getChildFile ("Halvern_Audio").getChildFile ("Vorlane");
+    return root.getChildFile (stateFormat::companyFolder).getChildFile (stateFormat::productFolder);
 }
 
 InstallResult install (const std::vector<Preset>& presets, int version,

@@ -16,7 +16,7 @@ namespace text
 
     juce::String decibels (float x)
     {
-        if (x <= -70.0f)
+        if (x <= gainFloorDb)
             return "-INF dB";
         if (x >= 0.0f)
             return "+" + juce::String (x, 2) + " dB";
@@ -106,27 +106,27 @@ const std::array<ParameterSpec, numParameters>& parametersInHostOrder()
 {
     using R = ParameterRanges;
     static const std::array<ParameterSpec, numParameters> specs { {
-        { filterCutoff,         paramID::filterCutoff,         "Cutoff",             "Hz", &R::cutoffRange,      11000.0f, text::integerHz },
-        { filterResonance,      paramID::filterResonance,      "Resonance",          "%",  &R::percentRange,     0.0f,     text::percent },
-        { filterCutoffModDepth, paramID::filterCutoffModDepth, "Cutoff Mod Depth",   "%",  &R::percentRange,     0.0f,     text::percent },
-        { lfoRate,              paramID::lfoRate,              "LFO Rate",           "Hz", &R::lfoRateRange,     1.0f,     text::threeDecimalHz },
-        { lfoHighRate,          paramID::lfoHighRate,          "LFO High Rate",      "Hz", &R::lfoHighRateRange, 60.0f,    text::integerHz },
-        { lfoHighRateMode,      paramID::lfoHighRateMode,      "LFO High Rate Mode", "",   &R::switchRange,      0.0f,     nullptr },
-        { lfoWave,              paramID::lfoWave,              "LFO Wave",           "",   &R::lfoWaveRange,     0.0f,     text::waveName },
-        { lpfGain,              paramID::lpfGain,              "LPF Gain",           "dB", &R::filterGainRange,  0.0f,     text::decibels },
-        { hpfGain,              paramID::hpfGain,              "HPF Gain",           "dB", &R::filterGainRange,  -70.0f,   text::decibels },
-        { bpfGain,              paramID::bpfGain,              "BPF Gain",           "dB", &R::filterGainRange,  -70.0f,   text::decibels },
-        { notchGain,            paramID::notchGain,            "NOTCH Gain",         "dB", &R::filterGainRange,  -70.0f,   text::decibels },
-        { lfoSync,              paramID::lfoSync,              "LFO Sync",           "",   &R::switchRange,      0.0f,     nullptr },
-        { lfoSyncedRate,        paramID::lfoSyncedRate,        "LFO Synced Rate",    "",   &R::syncedRateRange,  5.0f,     text::syncedRateName },
-        { drive,                paramID::drive,                "Drive",              "%",  &R::percentRange,     0.0f,     text::percent },
-        { shape,                paramID::shape,                "Shape",              "%",  &R::percentRange,     50.0f,    text::percent },
-        { feedback,             paramID::feedback,             "Feedback",           "%",  &R::percentRange,     0.0f,     text::percent },
-        { filterPost,           paramID::filterPost,           "Filter Pre/Post",    "",   &R::switchRange,      0.0f,     text::prePost },
-        { outGain,              paramID::outGain,              "Out Gain",           "dB", &R::outGainRange,     0.0f,     text::decibels },
-        { dryWet,               paramID::dryWet,               "Dry/Wet",            "%",  &R::percentRange,     100.0f,   text::percent },
-        { filterActive,         paramID::filterActive,         "Filter Active",      "",   &R::switchRange,      1.0f,     text::offOn },
-        { distortionActive,     paramID::distortionActive,     "Distortion Active",  "",   &R::switchRange,      1.0f,     text::offOn },
+        { filterCutoff,         paramID::filterCutoff,         "Cutoff",             "Hz", &R::cutoffRange,      cutoffMaximumHz, text::integerHz },
+        { filterResonance,      paramID::filterResonance,      "Resonance",          "%",  &R::percentRange,     0.0f,            text::percent },
+        { filterCutoffModDepth, paramID::filterCutoffModDepth, "Cutoff Mod Depth",   "%",  &R::percentRange,     0.0f,            text::percent },
+        { lfoRate,              paramID::lfoRate,              "LFO Rate",           "Hz", &R::lfoRateRange,     1.0f,            text::threeDecimalHz },
+        { lfoHighRate,          paramID::lfoHighRate,          "LFO High Rate",      "Hz", &R::lfoHighRateRange, 60.0f,           text::integerHz },
+        { lfoHighRateMode,      paramID::lfoHighRateMode,      "LFO High Rate Mode", "",   &R::switchRange,      0.0f,            nullptr },
+        { lfoWave,              paramID::lfoWave,              "LFO Wave",           "",   &R::lfoWaveRange,     0.0f,            text::waveName },
+        { lpfGain,              paramID::lpfGain,              "LPF Gain",           "dB", &R::filterGainRange,  0.0f,            text::decibels },
+        { hpfGain,              paramID::hpfGain,              "HPF Gain",           "dB", &R::filterGainRange,  gainFloorDb,     text::decibels },
+        { bpfGain,              paramID::bpfGain,              "BPF Gain",           "dB", &R::filterGainRange,  gainFloorDb,     text::decibels },
+        { notchGain,            paramID::notchGain,            "NOTCH Gain",         "dB", &R::filterGainRange,  gainFloorDb,     text::decibels },
+        { lfoSync,              paramID::lfoSync,              "LFO Sync",           "",   &R::switchRange,      0.0f,            nullptr },
+        { lfoSyncedRate,        paramID::lfoSyncedRate,        "LFO Synced Rate",    "",   &R::syncedRateRange,  5.0f,            text::syncedRateName },
+        { drive,                paramID::drive,                "Drive",              "%",  &R::percentRange,     0.0f,            text::percent },
+        { shape,                paramID::shape,                "Shape",              "%",  &R::percentRange,     50.0f,           text::percent },
+        { feedback,             paramID::feedback,             "Feedback",           "%",  &R::percentRange,     0.0f,            text::percent },
+        { filterPost,           paramID::filterPost,           "Filter Pre/Post",    "",   &R::switchRange,      0.0f,            text::prePost },
+        { outGain,              paramID::outGain,              "Out Gain",           "dB", &R::outGainRange,     0.0f,            text::decibels },
+        { dryWet,               paramID::dryWet,               "Dry/Wet",            "%",  &R::percentRange,     100.0f,          text::percent },
+        { filterActive,         paramID::filterActive,         "Filter Active",      "",   &R::switchRange,      1.0f,            text::offOn },
+        { distortionActive,     paramID::distortionActive,     "Distortion Active",  "",   &R::switchRange,      1.0f,            text::offOn },
     } };
     return specs;
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ParameterIDs.h"
+#include "ParameterFacts.h"
 
 namespace vorlane
 {
@@ -44,9 +44,9 @@ struct ParameterRanges
     juce::NormalisableRange<float> lfoRateRange { 0.001f, 20.0f, 0.001f, 1.0f };
     juce::NormalisableRange<float> lfoHighRateRange { 20.0f, 1000.0f, 1.0f, 1.0f };
     juce::NormalisableRange<float> lfoWaveRange { 0.0f, 6.0f, 1.0f, 1.0f };
-    juce::NormalisableRange<float> cutoffRange { 80.0f, 11000.0f, 1.0f, 0.5f };
-    juce::NormalisableRange<float> filterGainRange { -70.0f, 0.0f, 0.01f, 1.5f };
-    juce::NormalisableRange<float> outGainRange { -70.0f, 6.0f, 0.01f, 1.5f };
+    juce::NormalisableRange<float> cutoffRange { 80.0f, cutoffMaximumHz, 1.0f, 0.5f };
+    juce::NormalisableRange<float> filterGainRange { gainFloorDb, 0.0f, 0.01f, 1.5f };
+    juce::NormalisableRange<float> outGainRange { gainFloorDb, 6.0f, 0.01f, 1.5f };
     juce::NormalisableRange<float> syncedRateRange { 0.0f, 21.0f, 1.0f, 1.0f };
 };
 
@@ -97,10 +97,10 @@ bool hostIsAbletonLive();
     which gets a plain write. */
 void setParameterFromCode (juce::RangedAudioParameter& parameter, float normalisedValue, bool hostIsAbletonLive);
 
-/** Decibel law with the -70 dB floor: exactly 0 at or below it. */
+/** Decibel law with the floor (gainFloorDb, -70 dB): exactly 0 at or below it. */
 inline float decibelsToGain (float dB) noexcept
 {
-    return dB > -70.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+    return dB > gainFloorDb ? std::pow (10.0f, dB * 0.05f) : 0.0f;
 }
 
 } // namespace vorlane

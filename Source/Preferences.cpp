@@ -3,6 +3,7 @@
 #include <map>
 
 #include "DocumentLimits.h"
+#include "StateFormat.h"
 
 #include "hlvnlib/XmlGate.h"
 
@@ -14,7 +15,7 @@ juce::PropertiesFile::Options makeOptions()
     juce::PropertiesFile::Options options;
     options.applicationName = "Vorlane";
     options.filenameSuffix = ".prefs";
-    options.folderName = "Halvern_Audio";
+    options.folderName = stateFormat::companyFolder;
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

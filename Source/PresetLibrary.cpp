@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "StateFormat.h"
+#include "UserFolders.h"
 #include "hlvnlib/XmlGate.h"
 
 #include <optional>
@@ -10,11 +11,7 @@ namespace vorlane
 
 const juce::File& getPresetsFolder()
 {
-    // Joined with juce::File so that every platform gets its own separators.
-    static const juce::File folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                         .getChildFile ("Halvern_Audio")
-                                         .getChildFile ("Presets")
-                                         .getChildFile ("Vorlane");
+    static const juce::File folder = userPresetsFolder();
     return folder;
 }
 
@@ -83,7 +80,8 @@ namespace
 
 bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
+    static const juce::Identifier paramType (stateFormat::paramTag), idProperty (stateFormat::idAttribute),
+        valueProperty (stateFormat::valueAttribute);
 
     // The container takes any child whose "id" names a parameter, whatever
     // its type, the last one winning; these rules read the document the same way.

@@ -142,7 +142,7 @@ private:
     // For the tail, from any thread: the rate and where the smoothed cutoff
     // and drive have been in the last block.
     std::atomic<double> tailSampleRate { 44100.0 };
-    std::atomic<float> lowestCutoff { 11000.0f }, highestDrive { 0.0f };
+    std::atomic<float> lowestCutoff { vorlane::cutoffMaximumHz }, highestDrive { 0.0f };
 
     vorlane::BypassFade bypassFade;
 

@@ -13,8 +13,8 @@
 namespace
 {
     namespace format = vorlane::stateFormat;
-    const juce::Identifier idProperty { "id" };
-    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier idProperty { format::idAttribute };
+    const juce::Identifier valueProperty { format::valueAttribute };
     const juce::Identifier mapTag { format::mapTag };
     const juce::Identifier extendedSyncProperty { format::extendedSyncProperty };
     const juce::Identifier presetNameProperty { format::presetNameProperty };

@@ -30,6 +30,18 @@ namespace vorlane::stateFormat
     /** A document that carries a sound only (the VST3 preset files). */
     inline constexpr const char* soundOnlyProperty = "Sound_Only";
 
+    /** A parameter's element in the documents, and its two attributes. */
+    inline constexpr const char* paramTag = "PARAM";
+    inline constexpr const char* idAttribute = "id";
+    inline constexpr const char* valueAttribute = "value";
+
+    /** The folders of the user's files: the company's folder in the user's
+        application-data folder (the preferences live there), its presets
+        folder, and the product's folder inside that (userPresetsFolder). */
+    inline constexpr const char* companyFolder = "Halvern_Audio";
+    inline constexpr const char* presetsFolder = "Presets";
+    inline constexpr const char* productFolder = "Vorlane";
+
     /** The MIDI map's element inside a host state. */
     inline constexpr const char* mapTag = "Vorlane_MIDI_MAP";
 

@@ -3,6 +3,8 @@
 #include "ParameterValues.h"
 #include "PluginHost.h"
 
+#include "Source/StateFormat.h"
+
 #include <iostream>
 #include <map>
 
@@ -24,9 +26,9 @@ std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::Audio
     plugin.getStateInformation (state);
 
     if (const auto document = pluginDocumentIn (state))
-        for (const auto* child : document->getChildWithTagNameIterator ("PARAM"))
-            if (auto* p = findParameter (plugin, child->getStringAttribute ("id")))
-                ids.emplace (p, child->getStringAttribute ("id"));
+        for (const auto* child : document->getChildWithTagNameIterator (stateFormat::paramTag))
+            if (auto* p = findParameter (plugin, child->getStringAttribute (stateFormat::idAttribute)))
+                ids.emplace (p, child->getStringAttribute (stateFormat::idAttribute));
 
     // LV2 hosting names each parameter "des:<plug-in URI>:<id>".
     for (auto* p : plugin.getParameters())

@@ -3,8 +3,9 @@
 #include "PluginHost.h"
 #include "ParameterValues.h"
 
-#include "Source/ParameterIDs.h"
+#include "Source/ParameterFacts.h"
 #include "Source/StateFormat.h"
+#include "Source/UserFolders.h"
 #include "hlvnlib/XmlGate.h"
 
 #include <map>
@@ -28,8 +29,8 @@ namespace
     {
         ParameterDocument doc;
         doc.extendedSync = root.getIntAttribute (stateFormat::extendedSyncProperty) == stateFormat::formatVersion;
-        for (auto* child : root.getChildWithTagNameIterator ("PARAM"))
-            doc.values[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+        for (auto* child : root.getChildWithTagNameIterator (stateFormat::paramTag))
+            doc.values[child->getStringAttribute (stateFormat::idAttribute)] = child->getStringAttribute (stateFormat::valueAttribute);
         return doc;
     }
 
@@ -142,13 +143,6 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
     return true;
 }
 
-juce::File userPresetsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Halvern_Audio")
-        .getChildFile ("Presets")
-        .getChildFile ("Vorlane");
-}
 
 juce::File findPreset (const juce::String& nameOrPath, juce::String& error)
 {

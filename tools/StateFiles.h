@@ -16,10 +16,6 @@ namespace vorlane::host
     another plug-in, or was not taken. */
 bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file, juce::String& error);
 
-/** The user's presets folder as the plug-in sees it:
-    <user application data>/Halvern_Audio/Presets/Vorlane. */
-juce::File userPresetsFolder();
-
 /** The preset file for a name (or a path to a .vnpr file). When there is none,
     returns an empty File and an error that lists the presets there are. */
 juce::File findPreset (const juce::String& nameOrPath, juce::String& error);

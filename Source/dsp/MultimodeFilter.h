@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ParameterFacts.h"
 #include "ShaperKernels.h"
 #include "Silence.h"
 #include "StereoSimd.h"
@@ -44,7 +45,7 @@ class MultimodeFilter
 public:
     static constexpr int maxChannels = 2;
     static constexpr float bandSaturationGain = 1.018f;
-    static constexpr float cutoffCeiling = 11000.0f;
+    static constexpr float cutoffCeiling = cutoffMaximumHz;
 
     /** Integrator magnitude (80 dB above full scale) beyond which the states
         are taken as corrupt and cleared at the end of the call. */

@@ -15,7 +15,7 @@ struct Settings
 {
     double sampleRate = 44100.0;
     bool filterActive = true;
-    float cutoff = 11000.0f;      // the lowest the filter may run at (the LFO only opens it)
+    float cutoff = cutoffMaximumHz;      // the lowest the filter may run at (the LFO only opens it)
     float resonance = 0.0f;       // 0..1, scaled for the rate as the filter takes it
     MultimodeFilter::Saturation saturation;
     bool distortionActive = true;

@@ -1,7 +1,7 @@
 #include "DistortionPanel.h"
 
 #include "EditorStyle.h"
-#include "ParameterIDs.h"
+#include "ParameterFacts.h"
 
 namespace vorlane
 {

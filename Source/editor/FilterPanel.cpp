@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "EditorStyle.h"
 #include "PluginProcessor.h"
-#include "ParameterIDs.h"
+#include "ParameterFacts.h"
 
 namespace vorlane
 {

@@ -5,7 +5,7 @@
 #include "FocusOrder.h"
 #include "PluginProcessor.h"
 #include "SavePresetDialog.h"
-#include "ParameterIDs.h"
+#include "ParameterFacts.h"
 
 namespace vorlane
 {

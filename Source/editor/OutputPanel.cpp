@@ -2,7 +2,7 @@
 
 #include "EditorStyle.h"
 #include "PluginProcessor.h"
-#include "ParameterIDs.h"
+#include "ParameterFacts.h"
 
 namespace vorlane
 {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The 21 parameter IDs, as hosts, documents, presets and the renderer know
-// them: written here once, no JUCE, so the tools can use them too. The
-// parameter table (Parameters.cpp) gives each its range, text and default.
+// What the parameter table (Parameters.cpp), the DSP units and the tools
+// share about the parameters: the 21 IDs, as hosts, documents, presets and
+// the renderer know them, and the two limits the sound is built around.
+// Written here once; no JUCE, so the tools and the DSP units can use them.
 namespace vorlane
 {
 
@@ -31,5 +32,11 @@ namespace paramID
     inline constexpr const char* lfoSync = "lfo_sync";
     inline constexpr const char* lfoSyncedRate = "lfo_synced_rate";
 }
+
+/** The cutoff's top, which the LFO opens the filter towards. */
+inline constexpr float cutoffMaximumHz = 11000.0f;
+
+/** The decibel law's floor: a level at or below it is exactly silent. */
+inline constexpr float gainFloorDb = -70.0f;
 
 } // namespace vorlane
