@@ -35,21 +35,6 @@ juce::File getDefaultPresetFile();
     hidden ones included, subfolders not searched, in natural order. */
 juce::StringArray getPresetNames();
 
-/** Reads and parses a preset file through the XML gate; null for a missing
-    file, a directory, a file over documentLimits::stateBytes, or a refused document. */
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
-
-/** The same for a program-change file read on the audio thread, within the
-    tighter limits of that path (documentLimits::programChange...). */
-std::unique_ptr<juce::XmlElement> readProgramChangeFile (const juce::File& file);
-
-/** Readies a loaded document for the container: a missing "value", or one
-    that is not a finite number, becomes the parameter's default; numbers become
-    the value the parameter really takes; parameters the document does not
-    mention get a child with their current value, so they keep it. Returns false, leaving the
-    document unusable, when it names a parameter twice. */
-bool prepareDocument (juce::ValueTree& document, const juce::AudioProcessorValueTreeState& parameters);
-
 /** Makes the file's document the container's state (plain assignment: the undo
     history stays, the root tag is not tested; see prepareDocument). Touches neither the version
     marker nor the current preset name. */

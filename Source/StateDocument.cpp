@@ -2,6 +2,7 @@
 // synced-rate migration; the threads rules are in StateDocument.h.
 #include "StateDocument.h"
 
+#include "DocumentReading.h"
 #include "PresetLibrary.h"
 #include "StateAccess.h"
 #include "StateFormat.h"

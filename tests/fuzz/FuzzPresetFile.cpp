@@ -1,5 +1,6 @@
 // A preset file, as the preset menu, previous/next, start-up and both
 // program-change paths read it.
+#include "DocumentReading.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
