@@ -19,6 +19,13 @@ SCRIPT_NAME="$(basename "$0" .sh)"
 # never mix).
 export CCACHE_BASEDIR="$ROOT"
 
+# What runs without an X server of its own must not find another's: with no
+# DISPLAY, JUCE connects to ":0.0", which may be the virtual server a GUI test
+# running in parallel started, and is killed with it when that test ends. A
+# display that cannot exist keeps such programs headless, as on a machine
+# without X; the GUI tests set their own (tests/support/run-with-xvfb.sh).
+[ -n "${DISPLAY:-}" ] || export DISPLAY=:65535
+
 # Messages carry the script's name: "fuzz: ...".
 log() { echo "$SCRIPT_NAME: $*"; }
 die() { echo "$SCRIPT_NAME: $*" >&2; exit 1; }
