@@ -1,14 +1,11 @@
 #include "HalvernAudioLook.h"
 
-#include "BinaryData.h"
-
 namespace hlvn::gui
 {
 
-HalvernAudioLook::HalvernAudioLook()
+HalvernAudioLook::HalvernAudioLook (EmbeddedData typefaceData)
     : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::getDarkColourScheme()),
-      typeface (juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoMedium_ttf,
-                                                         (size_t) BinaryData::RobotoMedium_ttfSize))
+      typeface (juce::Typeface::createSystemTypefaceFor (typefaceData.data, typefaceData.size))
 {
     // Fonts resolved earlier (by another look) stay cached by name and style;
     // drop them so that every font resolves to this look's typeface once it

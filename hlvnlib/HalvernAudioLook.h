@@ -3,6 +3,7 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "EmbeddedData.h"
 #include "Palette.h"
 
 namespace hlvn::gui
@@ -13,7 +14,8 @@ namespace hlvn::gui
 class HalvernAudioLook : public juce::LookAndFeel_V4
 {
 public:
-    HalvernAudioLook();
+    /** All text in the typeface the product embeds. */
+    explicit HalvernAudioLook (EmbeddedData typefaceData);
     ~HalvernAudioLook() override;
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -1,6 +1,5 @@
 #include "HlvnButton.h"
 
-#include "BinaryData.h"
 #include "HalvernAudioLook.h"
 
 namespace hlvnlib
@@ -49,15 +48,13 @@ std::unique_ptr<juce::DrawableButton> makeImageButton (const juce::Drawable& nor
     return button;
 }
 
-PowerButtonImages makePowerButtonImages (juce::Colour sectionColour)
+PowerButtonImages makePowerButtonImages (const hlvn::gui::EmbeddedData& artwork, juce::Colour sectionColour)
 {
     const auto artworkColour = hlvn::gui::ArtworkColours().powerButton;
     PowerButtonImages images;
 
-    images.off = juce::Drawable::createFromImageData (BinaryData::ActiveOn_button_svg,
-                                                      (size_t) BinaryData::ActiveOn_button_svgSize);
-    images.on = juce::Drawable::createFromImageData (BinaryData::ActiveOn_button_svg,
-                                                     (size_t) BinaryData::ActiveOn_button_svgSize);
+    images.off = juce::Drawable::createFromImageData (artwork.data, artwork.size);
+    images.on = juce::Drawable::createFromImageData (artwork.data, artwork.size);
 
     if (images.off != nullptr)
         images.off->replaceColour (artworkColour, hlvn::gui::Palette().lightGrey);

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "AccessibleTextButton.h"
+#include "EmbeddedData.h"
 #include "MIDITarget.h"
 
 namespace hlvnlib
@@ -41,6 +42,8 @@ struct PowerButtonImages
     std::unique_ptr<juce::Drawable> on;
 };
 
-PowerButtonImages makePowerButtonImages (juce::Colour sectionColour);
+/** Both from one drawing (SVG data the product embeds), its artwork colour
+    replaced by grey and by the section colour. */
+PowerButtonImages makePowerButtonImages (const hlvn::gui::EmbeddedData& artwork, juce::Colour sectionColour);
 
 } // namespace hlvnlib

@@ -10,7 +10,7 @@ DistortionControls::DistortionControls()
     : driveKnob (hlvnlib::makeKnob (colour)),
       shapeKnob (hlvnlib::makeKnob (colour)),
       feedbackKnob (hlvnlib::makeKnob (colour)),
-      power (hlvnlib::makePowerButtonImages (colour)),
+      power (hlvnlib::makePowerButtonImages (powerButtonArtwork(), colour)),
       powerButton (makePowerButton (power))
 {
     shapeKnob->getProperties().set ("bipolar", 1);

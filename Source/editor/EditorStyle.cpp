@@ -1,9 +1,20 @@
 #include "EditorStyle.h"
 
+#include "BinaryData.h"
 #include "hlvnlib/HalvernAudioLook.h"
 
 namespace vorlane
 {
+
+hlvn::gui::EmbeddedData embeddedTypeface()
+{
+    return { BinaryData::RobotoMedium_ttf, (size_t) BinaryData::RobotoMedium_ttfSize };
+}
+
+hlvn::gui::EmbeddedData powerButtonArtwork()
+{
+    return { BinaryData::ActiveOn_button_svg, (size_t) BinaryData::ActiveOn_button_svgSize };
+}
 
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, bool withTitle)
 {

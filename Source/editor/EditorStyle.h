@@ -3,10 +3,16 @@
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "hlvnlib/EmbeddedData.h"
 #include "hlvnlib/HlvnButton.h"
 
 namespace vorlane
 {
+
+/** The embedded resources the in-house library draws with: the typeface of
+    every text, and the power button's drawing. */
+hlvn::gui::EmbeddedData embeddedTypeface();
+hlvn::gui::EmbeddedData powerButtonArtwork();
 
 /** The size of a section's knobs and the height of its title band. */
 inline constexpr int knobSize = 46;

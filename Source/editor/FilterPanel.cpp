@@ -31,7 +31,7 @@ FilterMixControls::FilterMixControls()
       hpfGainKnob (hlvnlib::makeKnob (colour)),
       bpfGainKnob (hlvnlib::makeKnob (colour)),
       notchGainKnob (hlvnlib::makeKnob (colour)),
-      power (hlvnlib::makePowerButtonImages (colour)),
+      power (hlvnlib::makePowerButtonImages (powerButtonArtwork(), colour)),
       powerButton (makePowerButton (power))
 {
 }

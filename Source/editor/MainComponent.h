@@ -5,6 +5,7 @@
 
 #include "ConfigMenu.h"
 #include "DistortionPanel.h"
+#include "EditorStyle.h"
 #include "FilterPanel.h"
 #include "OutputPanel.h"
 #include "PanelAttachments.h"
@@ -72,7 +73,7 @@ private:
     VorlaneAudioProcessor* processor;
     PreciseMode precise;
     int screenReaderTicks = 0;
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { embeddedTypeface() };
     PanelLayout layout;
     hlvnlib::CCMapperUIManager ccMapperUI;
     FilterPanel filterPanel;

@@ -2,6 +2,7 @@
 #include "WidgetTestSupport.h"
 #include "hlvnlib/HlvnButton.h"
 #include "widgets/TransparentButton.h"
+#include "editor/EditorStyle.h"
 
 using namespace vorlane::test;
 
@@ -14,7 +15,7 @@ bool opaque (juce::Colour c) { return c.getAlpha() > 0; }
 
 TEST (TransparentButton, DrawsNothingWhateverItsColoursButStillClicks)
 {
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     vorlane::TransparentButton button;
     button.setLookAndFeel (&look);
     button.setBounds (0, 0, 60, 24);
@@ -43,7 +44,7 @@ TEST (TransparentButton, DrawsNothingWhateverItsColoursButStillClicks)
 
 TEST (TextButton, SectionStyleShowsTheStateInItsTextColourOnly)
 {
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     auto button = hlvnlib::makeTextButton ("PRESET", sectionColour);
     button->setLookAndFeel (&look);
     button->setBounds (0, 0, 120, 30);
@@ -69,8 +70,8 @@ TEST (TextButton, SectionStyleShowsTheStateInItsTextColourOnly)
 
 TEST (PowerButton, ColouredWhileHeldOrOnGreyOtherwise)
 {
-    hlvn::gui::HalvernAudioLook look;
-    const auto images = hlvnlib::makePowerButtonImages (sectionColour);
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
+    const auto images = hlvnlib::makePowerButtonImages (vorlane::powerButtonArtwork(), sectionColour);
     ASSERT_NE (images.off, nullptr);
     ASSERT_NE (images.on, nullptr);
 

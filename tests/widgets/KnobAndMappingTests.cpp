@@ -5,6 +5,7 @@
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/HlvnButton.h"
 #include "hlvnlib/HlvnKnob.h"
+#include "editor/EditorStyle.h"
 
 using namespace vorlane::test;
 
@@ -30,7 +31,7 @@ int boundController (const hlvnlib::CCMapper& mapper, const juce::String& paramI
 struct KnobFixture : ::testing::Test
 {
     VorlaneAudioProcessor processor;
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     std::unique_ptr<hlvnlib::HlvnKnob> knob = hlvnlib::makeKnob (look.palette.mint);
     juce::RangedAudioParameter& cutoff = *processor.getTreeState().getParameter ("filter_cutoff");
     std::unique_ptr<juce::SliderParameterAttachment> attachment;

@@ -4,6 +4,7 @@
 
 #include "WidgetTestSupport.h"
 #include "hlvnlib/HlvnKnob.h"
+#include "editor/EditorStyle.h"
 
 using namespace vorlane::test;
 using juce::MathConstants;
@@ -18,7 +19,7 @@ const juce::Colour knobColour (0xff4bc89a);
     a transparent background and the centre is the fallback disc. */
 struct KnobFixture
 {
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     std::unique_ptr<hlvnlib::HlvnKnob> knob = hlvnlib::makeKnob (knobColour);
     static constexpr float centre = 100.0f;
     static constexpr float radius = 98.0f; // 200 / 2 - 2
@@ -146,7 +147,7 @@ TEST (KnobDrawing, DrawingsFillTheKnobSquare)
 
 TEST (ButtonBackground, DarkerWhileHeldUnchangedOnHoverHalfTransparentWhenDisabled)
 {
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     juce::TextButton button;
     button.setLookAndFeel (&look);
     button.setBounds (0, 0, 60, 30);
@@ -175,7 +176,7 @@ TEST (ButtonBackground, DarkerWhileHeldUnchangedOnHoverHalfTransparentWhenDisabl
 
 TEST (ButtonBackground, OutlinedRoundedCornersSquareWhereConnected)
 {
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     juce::TextButton button;
     button.setLookAndFeel (&look);
     button.setBounds (0, 0, 60, 30);
@@ -217,7 +218,7 @@ TEST (Scrollbar, SlotInsetOnlyFrom16PixelsAndThumbOneFurther)
     const Case cases[] { { true, 20, 100, 1 }, { true, 16, 100, 1 }, { true, 15, 100, 0 }, { true, 12, 100, 0 },
                          { false, 100, 20, 1 }, { false, 100, 12, 0 } };
 
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     const auto light = look.palette.lightGrey;
     const auto dark = look.palette.darkGrey;
     const int thumbStart = 30, thumbSize = 40;
@@ -266,7 +267,7 @@ TEST (Typeface, EveryFontRequestGetsTheEmbeddedRobotoMedium)
     for (auto& font : freshFonts())
         font.getTypefacePtr();
 
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     ASSERT_NE (look.typeface, nullptr);
     EXPECT_EQ (look.typeface->getName(), "Roboto");
 

@@ -7,6 +7,7 @@
 #include "widgets/LFOWaveSelector.h"
 #include "widgets/ParameterLink.h"
 #include "widgets/RoutingSchema.h"
+#include "editor/EditorStyle.h"
 
 using namespace vorlane::test;
 
@@ -57,7 +58,7 @@ struct ParameterLog : juce::AudioProcessorParameter::Listener
 struct Selectors : ::testing::Test
 {
     VorlaneAudioProcessor processor;
-    hlvn::gui::HalvernAudioLook look;
+    hlvn::gui::HalvernAudioLook look { vorlane::embeddedTypeface() };
     juce::RangedAudioParameter& wave = *processor.getTreeState().getParameter ("lfo_wave");
     juce::RangedAudioParameter& sync = *processor.getTreeState().getParameter ("lfo_sync");
     juce::RangedAudioParameter& osc = *processor.getTreeState().getParameter ("lfo_high_rate_mode");

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "BinaryData.h"
+#include "editor/EditorStyle.h"
 #include "hlvnlib/HalvernAudioLook.h"
 
 namespace vorlane::test
@@ -116,7 +117,7 @@ inline void pumpMessages (int milliseconds = 50)
 /** The look as the main panel sets it up: with both knob drawings. */
 inline std::unique_ptr<hlvn::gui::HalvernAudioLook> makeLookWithKnobDrawings()
 {
-    auto look = std::make_unique<hlvn::gui::HalvernAudioLook>();
+    auto look = std::make_unique<hlvn::gui::HalvernAudioLook> (vorlane::embeddedTypeface());
     look->knobBack = juce::Drawable::createFromImageData (BinaryData::knob_back_svg, (size_t) BinaryData::knob_back_svgSize);
     look->knobFront = juce::Drawable::createFromImageData (BinaryData::knob_front_svg, (size_t) BinaryData::knob_front_svgSize);
     return look;

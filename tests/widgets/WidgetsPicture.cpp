@@ -8,6 +8,7 @@
 #include "widgets/LFOModeSelector.h"
 #include "widgets/LFOWaveSelector.h"
 #include "widgets/RoutingSchema.h"
+#include "editor/EditorStyle.h"
 
 using namespace vorlane::test;
 
@@ -57,7 +58,7 @@ public:
 
         // Power buttons in the filter and distortion colours: off, held, on.
         for (auto colour : { p.mint, p.red })
-            powerImages.push_back (hlvnlib::makePowerButtonImages (colour));
+            powerImages.push_back (hlvnlib::makePowerButtonImages (vorlane::powerButtonArtwork(), colour));
 
         for (int row = 0; row < 2; ++row)
         {
