@@ -636,15 +636,10 @@ TEST_F (EditorTest, WritesDocumentationPictures)
         GTEST_SKIP();
 
     showDocumentationState (*processor, *editor);
-    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", VORLANE_DOCS_DIR));
     const auto write = [&] (const char* name)
     {
         tick();
-        dir.createDirectory();
-        const auto file = dir.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), out);
+        vorlane::test::writeDocumentationPicture (*editor, editor->getLocalBounds(), VORLANE_DOCS_DIR, name);
     };
     write ("editor.png");
     setPlain (*processor, "filter_post", 1.0f);

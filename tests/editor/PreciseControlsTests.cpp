@@ -561,15 +561,10 @@ TEST_F (PreciseControls, WritesDocumentationPictures)
     const auto area = editor->getLocalArea (&cutoff, cutoff.getLocalBounds())
                           .getUnion (editor->getLocalArea (&caption, caption.getLocalBounds()))
                           .expanded (24);
-    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", VORLANE_DOCS_DIR));
     const auto write = [&] (const char* name)
     {
         pump();
-        dir.createDirectory();
-        const auto file = dir.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (area, true, 1.0f), out);
+        vorlane::test::writeDocumentationPicture (*editor, area, VORLANE_DOCS_DIR, name);
     };
 
     mouse (centreOf (cutoff), none); // hovered: the caption reads the value

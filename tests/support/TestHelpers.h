@@ -65,4 +65,17 @@ inline juce::AudioBuffer<float> sineBlock (int n, double freq, double sampleRate
     return b;
 }
 
+/** Writes a picture of part of a component for the documentation, into
+    VORLANE_PICTURE_DIR if set, else the given folder (docs/). */
+inline void writeDocumentationPicture (juce::Component& c, juce::Rectangle<int> area, const juce::String& docsDir,
+                                       const char* name)
+{
+    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("VORLANE_PICTURE_DIR", docsDir));
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (area, true, 1.0f), out);
+}
+
 } // namespace vorlane::test
