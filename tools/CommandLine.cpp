@@ -48,6 +48,7 @@ const char* usage =
     "  --preroll SECONDS  silence run (and discarded) before each file (default: until parameter\n"
     "                     smoothing has settled, about 1.4 s); --no-preroll for none\n"
     "  --quiet            print errors only\n"
+    "  --version          print the renderer's version and exit\n"
     "Exit status: 0 done, 1 a file, state or preset could not be used, 2 usage error.\n";
 
 juce::File defaultPlugin()
@@ -107,6 +108,11 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         if (arg == "--help" || arg == "-h")
         {
             std::cout << usage;
+            return ok;
+        }
+        if (arg == "--version")
+        {
+            std::cout << "vorlane-render " << VORLANE_VERSION << "\n";
             return ok;
         }
         if (arg == "--list")               { options.listOnly = true; continue; }
