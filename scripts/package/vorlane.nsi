@@ -10,6 +10,9 @@
 ; .vstpreset files the plug-in writes live in the user's own folders and are
 ; never touched.
 Unicode true
+; A 64-bit installer: for a 64-bit plug-in, and it runs where only 64-bit
+; Windows programs do (wine without its 32-bit part).
+Target amd64-unicode
 !include MUI2.nsh
 !include x64.nsh
 !include LogicLib.nsh

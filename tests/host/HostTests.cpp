@@ -47,7 +47,7 @@ TEST (HostedVst3, IdentityAsTheHostSeesIt)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VORLANE_VST3_BUNDLE);
+    format.findAllTypesForFile (found, vorlane::hosted::vst3Bundle());
     ASSERT_EQ (found.size(), 1);
 
     const auto& d = *found.getFirst();
@@ -553,7 +553,7 @@ namespace
 TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
 {
     juce::String all;
-    for (const auto& ttl : juce::File (VORLANE_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+    for (const auto& ttl : juce::File (vorlane::hosted::lv2Bundle()).findChildFiles (juce::File::findFiles, false, "*.ttl"))
         all << ttl.loadFileAsString();
 
     EXPECT_TRUE (all.contains ("foaf:name \"Halvern_Audio\"")) << all;
@@ -568,7 +568,7 @@ TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
 TEST (Vst3Bundle, ModuleInfoIsWhatTheModuleReports)
 {
     using namespace Steinberg;
-    const juce::File bundle (VORLANE_VST3_BUNDLE);
+    const juce::File bundle (vorlane::hosted::vst3Bundle());
     juce::var info;
     ASSERT_TRUE (juce::JSON::parse (bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString(), info).wasOk());
     const auto cidText = [] (const TUID cid)
@@ -631,7 +631,7 @@ TEST (Vst3Bundle, ModuleInfoIsWhatTheModuleReports)
     // categories, and the controller its component names.
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VORLANE_VST3_BUNDLE);
+    format.findAllTypesForFile (found, vorlane::hosted::vst3Bundle());
     ASSERT_EQ (found.size(), 1);
     const auto& audio = (*classes)[0];
     EXPECT_EQ (audio["Category"].toString(), "Audio Module Class");
@@ -656,7 +656,7 @@ TEST (Vst3Bundle, ModuleInfoIsWhatTheModuleReports)
 
 TEST (Vst3Bundle, EmbedsEveryResource)
 {
-    const auto binaries = juce::File (VORLANE_VST3_BUNDLE).getChildFile ("Contents")
+    const auto binaries = juce::File (vorlane::hosted::vst3Bundle()).getChildFile ("Contents")
                               .findChildFiles (juce::File::findFiles, true, "*.so");
     ASSERT_EQ (binaries.size(), 1);
     juce::MemoryBlock library;
