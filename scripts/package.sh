@@ -27,6 +27,9 @@ DIST="$ROOT/dist"
 TEMPLATES="$ROOT/scripts/package"
 t_all=$SECONDS
 
+# The packaging tools (scripts/setup-windows.sh lists them too).
+install_missing_packages nsis lintian zip unzip dpkg-dev binutils imagemagick >/dev/null
+
 # -- builds ---------------------------------------------------------------------
 t0=$SECONDS
 [ -f "$BUILD/CMakeCache.txt" ] || configure release "$BUILD"
