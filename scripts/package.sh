@@ -36,11 +36,11 @@ t0=$SECONDS
 linux_targets=(Vorlane_VST3 Vorlane_LV2 Vorlane_CLAP Vorlane_Standalone vorlane-render)
 # The install checks run the host tests on the installed plug-ins.
 [ "$CHECK" = 1 ] && linux_targets+=(vorlane-host-tests vorlane-lv2-port-tests)
-build_targets "$BUILD" "${linux_targets[@]}" >/dev/null
+build_targets "$BUILD" "${linux_targets[@]}" > >(grep -E 'Building|Linking|rror|arning' || true)
 if [ -f "$WIN_BUILD/CMakeCache.txt" ] && [ -f "$WIN_BUILD/deps/.complete" ]; then
   win_targets=(Vorlane_VST3 vorlane-render)
   if cmake --build "$WIN_BUILD" --target help | grep -q '^\.\.\. Vorlane_CLAP$'; then win_targets+=(Vorlane_CLAP); fi
-  build_targets "$WIN_BUILD" "${win_targets[@]}" >/dev/null
+  build_targets "$WIN_BUILD" "${win_targets[@]}" > >(grep -E 'Building|Linking|rror|arning' || true)
 else
   bash "$ROOT/scripts/build-windows.sh" "$WIN_BUILD"
 fi
