@@ -33,6 +33,9 @@ include(cmake/PatchedJuceClients.cmake)
 vorlane_use_patched_juce_client(VST3 VST3/juce_VST3_Wrapper.cpp juce-7.0.5-vst3-wrapper)
 vorlane_use_patched_juce_client(LV2 LV2/juce_LV2_Client.cpp juce-7.0.5-lv2-client)
 
+# moduleinfo.json in the VST3 bundle, and the Windows bundle's icon.
+include(cmake/Vst3Bundle.cmake)
+
 # The factory bank as LV2 presets in the bundle, after JUCE's helper wrote
 # its manifest.
 if(TARGET Vorlane_LV2)

@@ -8,6 +8,11 @@
 # usage: scripts/check-windows.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 #        (defaults: build, build-win)
 # Needs wine (scripts/setup-windows.sh) and both builds; no display.
+# An installed copy instead of the Windows build (scripts/package/check-install.sh):
+# VORLANE_CHECK_WINEPREFIX (the prefix it is installed in, kept as it is),
+# VORLANE_CHECK_WIN_RENDER and VORLANE_CHECK_WIN_BUNDLE (the installed renderer
+# and bundle, as paths on this side) and VORLANE_CHECK_WORK (the folder for the
+# renders).
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 LINUX_BUILD="$(realpath -m "${1:-$ROOT/build}")"
 WIN_BUILD="$(realpath -m "${2:-$ROOT/build-win}")"
@@ -15,20 +20,24 @@ TOLERANCE=1e-5
 
 LINUX_RENDER="$LINUX_BUILD/bin/vorlane-render"
 LINUX_BUNDLE="$LINUX_BUILD/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
-WIN_RENDER="$WIN_BUILD/bin/vorlane-render.exe"
-WIN_BUNDLE="$WIN_BUILD/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
+WIN_RENDER="${VORLANE_CHECK_WIN_RENDER:-$WIN_BUILD/bin/vorlane-render.exe}"
+WIN_BUNDLE="${VORLANE_CHECK_WIN_BUNDLE:-$WIN_BUILD/Vorlane_artefacts/Release/VST3/Vorlane.vst3}"
 
 for f in "$LINUX_RENDER" "$LINUX_BUNDLE" "$WIN_RENDER" "$WIN_BUNDLE/Contents/x86_64-win/Vorlane.vst3"; do
   [ -e "$f" ] || { log "missing $f" >&2; exit 2; }
 done
 
-WORK="$WIN_BUILD/wine-check"
+WORK="${VORLANE_CHECK_WORK:-$WIN_BUILD/wine-check}"
 rm -rf "$WORK"
 mkdir -p "$WORK/linux-home"
 
 # A fresh wine with its null display driver, so no X server is needed.
 unset DISPLAY WAYLAND_DISPLAY
-fresh_wine_prefix "$WIN_BUILD/wineprefix"
+if [ -n "${VORLANE_CHECK_WINEPREFIX:-}" ]; then
+  use_wine_prefix "$VORLANE_CHECK_WINEPREFIX"
+else
+  fresh_wine_prefix "$WIN_BUILD/wineprefix"
+fi
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 
 # The Linux renderer gets an empty home too, so that neither side starts from

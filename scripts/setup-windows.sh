@@ -18,6 +18,7 @@ PACKAGES=(
   wine wine64 googletest
   xvfb imagemagick x11-apps
   cmake make dpkg-dev python3
+  nsis lintian zip unzip   # the release packages (scripts/package.sh)
 )
 
 # -- packages ---------------------------------------------------------------

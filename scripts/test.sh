@@ -21,8 +21,11 @@
 #                  build made here, its own suites and editor picture, and the
 #                  VST3 validator, under wine (scripts/ci-windows.sh); a first run installs the
 #                  toolchain and wine and cross-builds for several minutes
+#   packages       the release packages from the two builds, checked and installed
+#                  (scripts/package.sh --check: under wine, unpacked, into a temporary
+#                  home); about 70 s; needs the Windows build, so it goes with it
 #
-# VORLANE_CHECK_TSAN=0 and VORLANE_CHECK_WINDOWS=0 skip those two steps for
+# VORLANE_CHECK_TSAN=0 and VORLANE_CHECK_WINDOWS=0 skip those steps for
 # quick local runs.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$ROOT"
@@ -53,4 +56,5 @@ step fuzz bash scripts/fuzz.sh "${VORLANE_FUZZ_SECONDS:-45}"
 step "standalone ui" bash scripts/check-standalone-ui.sh
 optional_step "tsan stress" VORLANE_CHECK_TSAN bash scripts/tsan-stress.sh
 optional_step windows VORLANE_CHECK_WINDOWS bash scripts/ci-windows.sh build build-win
+optional_step packages VORLANE_CHECK_WINDOWS bash scripts/package.sh --check build build-win
 echo "All tests passed."

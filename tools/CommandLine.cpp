@@ -16,7 +16,8 @@ namespace
 
 const char* usage =
     "usage: vorlane-render [options]\n"
-    "  --plugin PATH      VST3 bundle to load (default: ~/.vst3/Vorlane.vst3, else the build's bundle)\n"
+    "  --plugin PATH      VST3 bundle to load (default: the installed Vorlane.vst3: the user's VST3\n"
+    "                     folder, beside the renderer, the system's VST3 folder; else the build's)\n"
     "  --lv2 URI          load an LV2 plug-in by URI instead (from ~/.lv2 or the system LV2 folders)\n"
     "  --in PATH          input WAV, AIFF or FLAC file, or a folder of them; repeatable (default: a\n"
     "                     demo signal)\n"
@@ -48,17 +49,41 @@ const char* usage =
     "  --preroll SECONDS  silence run (and discarded) before each file (default: until parameter\n"
     "                     smoothing has settled, about 1.4 s); --no-preroll for none\n"
     "  --quiet            print errors only\n"
+    "  --version          print the renderer's version and exit\n"
     "Exit status: 0 done, 1 a file, state or preset could not be used, 2 usage error.\n";
 
+/** The installed bundle a host would find, else the build's: the user's VST3
+    folder, the bundle beside the renderer (the same folder, as in the zip and
+    the tarball, or a package's lib/vst3), then the system's VST3 folders. */
 juce::File defaultPlugin()
 {
-    auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vorlane.vst3");
-    if (installed.exists())
-        return installed;
+    const auto exeDir = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    juce::Array<juce::File> candidates;
+   #if JUCE_WINDOWS
+    candidates.add (exeDir.getChildFile ("Vorlane.vst3"));
+    candidates.add (juce::File (juce::SystemStats::getEnvironmentVariable ("CommonProgramFiles", "C:\\Program Files\\Common Files"))
+                        .getChildFile ("VST3\\Vorlane.vst3"));
+   #else
+    candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Vorlane.vst3"));
+    candidates.add (exeDir.getChildFile ("Vorlane.vst3"));
+    candidates.add (exeDir.getChildFile ("../lib/vst3/Vorlane.vst3"));
+    candidates.add (juce::File ("/usr/local/lib/vst3/Vorlane.vst3"));
+    candidates.add (juce::File ("/usr/lib/vst3/Vorlane.vst3"));
+   #endif
+    for (const auto& bundle : candidates)
+        if (bundle.isDirectory())
+        {
+           #if JUCE_WINDOWS
+            // JUCE's Windows hosting opens the module inside the bundle.
+            return bundle.getChildFile ("Contents\\x86_64-win\\Vorlane.vst3");
+           #else
+            return bundle;
+           #endif
+        }
 #ifdef VORLANE_BUILT_VST3
     return juce::File (VORLANE_BUILT_VST3);
 #else
-    return installed;
+    return candidates.getFirst();
 #endif
 }
 
@@ -107,6 +132,11 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         if (arg == "--help" || arg == "-h")
         {
             std::cout << usage;
+            return ok;
+        }
+        if (arg == "--version")
+        {
+            std::cout << "vorlane-render " << VORLANE_VERSION << "\n";
             return ok;
         }
         if (arg == "--list")               { options.listOnly = true; continue; }

@@ -100,12 +100,17 @@ on_virtual_display() { # SCREEN COMMAND...   SCREEN as in Xvfb's -screen, e.g. 1
     VORLANE_XVFB_SCREEN="$1" sh "$ROOT/tests/support/run-with-xvfb.sh" "${@:2}"
 }
 
-# A fresh, quiet 64-bit wine in PREFIX (emptied first, so every user folder
-# starts empty): no Mono/Gecko installers, no menu entries.
-fresh_wine_prefix() { # PREFIX
+# The same quiet 64-bit wine settings for an existing PREFIX, which is kept.
+use_wine_prefix() { # PREFIX
     command -v wine >/dev/null || die "wine is not installed (scripts/setup-windows.sh)"
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+}
+
+# A fresh, quiet 64-bit wine in PREFIX (emptied first, so every user folder
+# starts empty): no Mono/Gecko installers, no menu entries.
+fresh_wine_prefix() { # PREFIX
+    use_wine_prefix "$1"
     rm -rf "$WINEPREFIX"
     local t0=$SECONDS
     wine wineboot --init >/dev/null 2>&1

@@ -5,8 +5,11 @@
 #include "Hosted.h"
 #include "Source/Parameters.h"
 
+#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -44,13 +47,13 @@ TEST (HostedVst3, IdentityAsTheHostSeesIt)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, VORLANE_VST3_BUNDLE);
+    format.findAllTypesForFile (found, vorlane::hosted::vst3Bundle());
     ASSERT_EQ (found.size(), 1);
 
     const auto& d = *found.getFirst();
     EXPECT_EQ (d.name, "Vorlane");
     EXPECT_EQ (d.manufacturerName, "Halvern_Audio");
-    EXPECT_EQ (d.version, "1.5.0");
+    EXPECT_EQ (d.version, VORLANE_VERSION);
     EXPECT_TRUE (d.category.startsWith ("Fx")) << d.category;
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
@@ -550,7 +553,7 @@ namespace
 TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
 {
     juce::String all;
-    for (const auto& ttl : juce::File (VORLANE_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+    for (const auto& ttl : juce::File (vorlane::hosted::lv2Bundle()).findChildFiles (juce::File::findFiles, false, "*.ttl"))
         all << ttl.loadFileAsString();
 
     EXPECT_TRUE (all.contains ("foaf:name \"Halvern_Audio\"")) << all;
@@ -562,9 +565,98 @@ TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
     EXPECT_FALSE (all.contains ("<>")) << all;
 }
 
+TEST (Vst3Bundle, ModuleInfoIsWhatTheModuleReports)
+{
+    using namespace Steinberg;
+    const juce::File bundle (vorlane::hosted::vst3Bundle());
+    juce::var info;
+    ASSERT_TRUE (juce::JSON::parse (bundle.getChildFile ("Contents/Resources/moduleinfo.json").loadFileAsString(), info).wasOk());
+    const auto cidText = [] (const TUID cid)
+    {
+        char8 text[33] {};
+        FUID::fromTUID (cid).toString (text);
+        return juce::String (text);
+    };
+
+    // The module's factory, asked as a bare VST3 host asks it.
+    auto* module = dlopen (bundle.getChildFile ("Contents/x86_64-linux/Vorlane.so").getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+    auto* entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+    ASSERT_TRUE (entry != nullptr && entry (module));
+    auto* getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), kResultOk);
+    const auto& f = info["Factory Info"];
+    EXPECT_EQ (info["Name"].toString(), "Vorlane");
+    EXPECT_EQ (f["Vendor"].toString(), factoryInfo.vendor);
+    EXPECT_EQ (f["URL"].toString(), factoryInfo.url);
+    EXPECT_EQ (f["E-Mail"].toString(), factoryInfo.email);
+    EXPECT_EQ ((bool) f["Flags"]["Unicode"], (factoryInfo.flags & PFactoryInfo::kUnicode) != 0);
+    EXPECT_EQ ((bool) f["Flags"]["Classes Discardable"], (factoryInfo.flags & PFactoryInfo::kClassesDiscardable) != 0);
+    EXPECT_EQ ((bool) f["Flags"]["Component Non Discardable"], (factoryInfo.flags & PFactoryInfo::kComponentNonDiscardable) != 0);
+
+    IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)), kResultOk);
+    const auto* classes = info["Classes"].getArray();
+    ASSERT_NE (classes, nullptr);
+    ASSERT_EQ (classes->size(), factory->countClasses());
+    juce::StringPairArray cidOfCategory;
+    for (int i = 0; i < classes->size(); ++i)
+    {
+        PClassInfo2 c;
+        ASSERT_EQ (factory2->getClassInfo2 (i, &c), kResultOk);
+        const auto& e = classes->getReference (i);
+        juce::StringArray subCategories;
+        for (const auto& sub : *e["Sub Categories"].getArray())
+            subCategories.add (sub.toString());
+        EXPECT_EQ (e["CID"].toString(), cidText (c.cid)) << i;
+        EXPECT_EQ (e["Category"].toString(), c.category) << i;
+        EXPECT_EQ (e["Name"].toString(), c.name) << i;
+        EXPECT_EQ (e["Vendor"].toString(), c.vendor) << i;
+        EXPECT_EQ (e["Version"].toString(), c.version) << i;
+        EXPECT_EQ (e["SDKVersion"].toString(), c.sdkVersion) << i;
+        EXPECT_EQ (subCategories.joinIntoString ("|"), c.subCategories) << i;
+        EXPECT_EQ ((int64) e["Class Flags"], (int64) c.classFlags) << i;
+        EXPECT_EQ ((int64) e["Cardinality"], (int64) c.cardinality) << i;
+        cidOfCategory.set (c.category, cidText (c.cid));
+    }
+    factory2->release();
+    EXPECT_EQ (info["Version"].toString(), (*classes)[0]["Version"].toString());
+
+    // The same plug-in through JUCE's hosting: its name, vendor, version and
+    // categories, and the controller its component names.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, vorlane::hosted::vst3Bundle());
+    ASSERT_EQ (found.size(), 1);
+    const auto& audio = (*classes)[0];
+    EXPECT_EQ (audio["Category"].toString(), "Audio Module Class");
+    EXPECT_EQ (audio["Name"].toString(), found[0]->name);
+    EXPECT_EQ (audio["Vendor"].toString(), found[0]->manufacturerName);
+    EXPECT_EQ (audio["Version"].toString(), found[0]->version);
+    EXPECT_TRUE (found[0]->category.startsWith (audio["Sub Categories"][0].toString())) << found[0]->category;
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    struct ComponentOf : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+    TUID controller {};
+    ASSERT_EQ (visitor.component->getControllerClassId (controller), kResultOk);
+    EXPECT_EQ (cidOfCategory["Component Controller Class"], cidText (controller));
+}
+
 TEST (Vst3Bundle, EmbedsEveryResource)
 {
-    const auto binaries = juce::File (VORLANE_VST3_BUNDLE).getChildFile ("Contents")
+    const auto binaries = juce::File (vorlane::hosted::vst3Bundle()).getChildFile ("Contents")
                               .findChildFiles (juce::File::findFiles, true, "*.so");
     ASSERT_EQ (binaries.size(), 1);
     juce::MemoryBlock library;

@@ -7,27 +7,32 @@
 namespace vorlane::hosted
 {
 
-/** The built VST3 bundle, loaded through JUCE's own VST3 hosting. */
+/** The bundles under test: the build's, or those the environment names
+    (VORLANE_VST3_BUNDLE, VORLANE_LV2_BUNDLE), such as a package's unpacked. */
+inline juce::String vst3Bundle() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_VST3_BUNDLE", VORLANE_VST3_BUNDLE); }
+inline juce::String lv2Bundle() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_BUNDLE", VORLANE_LV2_BUNDLE); }
+
+/** The VST3 bundle, loaded through JUCE's own VST3 hosting. */
 inline std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
 {
     juce::String error;
-    auto instance = vorlane::host::loadPlugin (VORLANE_VST3_BUNDLE, rate, block, error);
+    auto instance = vorlane::host::loadPlugin (vst3Bundle(), rate, block, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }
 
 inline juce::String lv2Uri() { return juce::SystemStats::getEnvironmentVariable ("VORLANE_LV2_URI", {}); }
 
-/** The built LV2 bundle, linked into this test's ~/.lv2 and loaded through
-    JUCE's LV2 hosting. */
+/** The LV2 bundle, linked into this test's ~/.lv2 and loaded through JUCE's
+    LV2 hosting. */
 inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0, int block = 256)
 {
     const auto bundle = juce::File ("~/.lv2/Vorlane.lv2");
     bundle.getParentDirectory().createDirectory();
-    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (VORLANE_LV2_BUNDLE))
+    if (! bundle.isSymbolicLink() || bundle.getLinkedTarget() != juce::File (lv2Bundle()))
     {
         bundle.deleteFile();
-        EXPECT_TRUE (juce::File (VORLANE_LV2_BUNDLE).createSymbolicLink (bundle, true));
+        EXPECT_TRUE (juce::File (lv2Bundle()).createSymbolicLink (bundle, true));
     }
 
     juce::String error;

@@ -165,6 +165,25 @@ juce::StringArray operator+ (juce::StringArray a, const juce::StringArray& b)
     return a;
 }
 
+TEST (Renderer, VersionIsThePluginsAsAHostSeesIt)
+{
+    // One version (the project's) in the renderer, the plug-in's factory and
+    // the bundle's moduleinfo.json.
+    const auto dir = freshFolder ("version");
+    const auto run = render ({ "--version" }, dir);
+    EXPECT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.out, juce::String ("vorlane-render ") + VORLANE_VERSION + "\n");
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, VORLANE_VST3_BUNDLE);
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found.getFirst()->version, VORLANE_VERSION);
+
+    const auto info = juce::JSON::parse (juce::File (VORLANE_VST3_BUNDLE).getChildFile ("Contents/Resources/moduleinfo.json"));
+    EXPECT_EQ (info["Version"].toString(), VORLANE_VERSION);
+}
+
 TEST (Renderer, RefusesBadValuesStatesAndOptionsClearly)
 {
     const auto dir = freshFolder ("errors");
