@@ -3,7 +3,10 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "editor/EditorSize.h"
 
@@ -35,7 +38,13 @@ namespace vorlane::preferences
         outside, so it is read through the XML gate, never by JUCE's own parser
         (which juce::PropertiesFile would also run on every value when saving).
         Values are kept as "name"/"val" pairs; entries holding anything else
-        are dropped. */
+        are dropped.
+
+        Other processes (another host, or a plug-in format of its own) use the
+        same file, so a save never writes this object's memory over it: under
+        an inter-process lock it reads the file again, changes only the keys set
+        or removed through this object since its last save, and writes the
+        result, which then also becomes this object's view of the file. */
     class PreferencesFile : public juce::PropertySet,
                             private juce::Timer
     {
@@ -51,21 +60,43 @@ namespace vorlane::preferences
         bool saveIfNeeded();
         bool needsToBeSaved() const;
 
+        /** How long a save waits for another process's save to end; after
+            that it writes all the same (its own keys matter more than the
+            small chance of crossing a save that hangs). */
+        static constexpr int lockTimeoutMilliseconds = 2000;
+
     protected:
         void propertyChanged() override;
 
     private:
-        void load();
+        using Values = std::map<juce::String, juce::String>;
+
+        /** The file's values; nothing when it is missing or not a preferences file. */
+        std::optional<Values> read() const;
+        Values current();
+        void noteChangedKeys();
         void timerCallback() override;
 
         const juce::File file;
         const int millisecondsBeforeSaving;
         const bool doNotSave;
+        juce::InterProcessLock processLock;
         bool needsWriting = false;
+
+        // The values as last read, written or changed, to tell which keys a
+        // change touched; and the keys changed since the last save.
+        Values known;
+        std::set<juce::String> changedKeys;
     };
 
-    /** Opens (and reads, if it exists) the preferences file. */
+    /** Opens (and reads, if it exists) the preferences file: an object of its
+        own, as another process would have. */
     std::unique_ptr<PreferencesFile> open();
+
+    /** The process's preferences, shared by every instance (opened by the
+        first, saved and closed when the last lets go): a change in one
+        instance is seen by the next editor of any other. */
+    std::shared_ptr<PreferencesFile> shared();
 
     /** The stored editor size; the canvas's own (editorSize) without a file,
         and also when the stored values are not a usable window size (missing,

@@ -520,6 +520,29 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     }
 }
 
+TEST_F (EditorTest, TwoInstancesKeepEachOthersPreferences)
+{
+    auto other = std::make_unique<VorlaneAudioProcessor>();
+    EXPECT_EQ (other->getPreferences(), processor->getPreferences()); // one object per process
+
+    // The animations switched off in this one, the other's editor resized.
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other->createEditorIfNeeded());
+        otherEditor->setSize (1050, 600);
+        other->editorBeingDeleted (otherEditor.get());
+    }
+    closeEditor();
+    processor.reset();
+    other.reset();
+
+    processor = std::make_unique<VorlaneAudioProcessor>();
+    EXPECT_FALSE (processor->areAnimationsEnabled());
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1050);
+    EXPECT_EQ (editor->getHeight(), 600);
+}
+
 TEST_F (EditorTest, EditorsComeAndGoWhileAudioRuns)
 {
     std::atomic<bool> running { true };
