@@ -239,18 +239,16 @@ std::shared_ptr<PreferencesFile> shared()
     return preferences;
 }
 
-juce::Point<int> readEditorSize (const juce::PropertySet* file)
+juce::Point<int> readEditorSize (const juce::PropertySet* file, juce::Point<int> canvas, int minimumWidth)
 {
-    const juce::Point<int> fallback { editorSize::width, editorSize::height };
-
     if (file == nullptr)
-        return fallback;
+        return canvas;
 
-    const int width = file->getIntValue (editorSize::widthKey, editorSize::width);
-    const int height = file->getIntValue (editorSize::heightKey, editorSize::height);
+    const int width = file->getIntValue (editorWidthKey, canvas.x);
+    const int height = file->getIntValue (editorHeightKey, canvas.y);
 
-    if (width < editorSize::minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
-        return fallback;
+    if (width < minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
+        return canvas;
 
     return { width, height };
 }
@@ -260,8 +258,8 @@ void storeEditorSize (juce::PropertySet* file, juce::Point<int> size)
     if (file == nullptr)
         return;
 
-    file->setValue (editorSize::widthKey, juce::var (size.x));
-    file->setValue (editorSize::heightKey, juce::var (size.y));
+    file->setValue (editorWidthKey, juce::var (size.x));
+    file->setValue (editorHeightKey, juce::var (size.y));
 }
 
 bool readAnimationsEnabled (const juce::PropertySet* file)

@@ -8,12 +8,13 @@
 #include <optional>
 #include <set>
 
-#include "editor/EditorSize.h"
-
 namespace vorlane::preferences
 {
-    /** The editor's size is stored under editorSize::widthKey and heightKey;
-        beyond this a stored side is taken as damage, not a choice. */
+    /** The keys of the editor window's last size. */
+    inline constexpr const char* editorWidthKey = "editor_width";
+    inline constexpr const char* editorHeightKey = "editor_height";
+
+    /** Beyond this a stored side of the editor is taken as damage, not a choice. */
     inline constexpr int maximumSide = 16384;
 
     /** The key of the editor's animations switch. */
@@ -98,10 +99,11 @@ namespace vorlane::preferences
         instance is seen by the next editor of any other. */
     std::shared_ptr<PreferencesFile> shared();
 
-    /** The stored editor size; the canvas's own (editorSize) without a file,
-        and also when the stored values are not a usable window size (missing,
-        not numbers, below the minimum width or absurdly large). */
-    juce::Point<int> readEditorSize (const juce::PropertySet* file);
+    /** The stored editor size, a missing side taken from the canvas's own
+        size; the canvas's size without a file, and also when the stored values
+        are not a usable window size (not numbers, narrower than minimumWidth
+        or absurdly large). */
+    juce::Point<int> readEditorSize (const juce::PropertySet* file, juce::Point<int> canvas, int minimumWidth);
     void storeEditorSize (juce::PropertySet* file, juce::Point<int> size);
 
     /** The editor's animations switch; on without a file or a stored value. */

@@ -512,8 +512,8 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     for (const auto& c : cases)
     {
         closeEditor();
-        processor->getPreferences()->setValue (editorSize::widthKey, c.w);
-        processor->getPreferences()->setValue (editorSize::heightKey, c.h);
+        processor->getPreferences()->setValue (vorlane::preferences::editorWidthKey, c.w);
+        processor->getPreferences()->setValue (vorlane::preferences::editorHeightKey, c.h);
         openEditor();
         EXPECT_EQ (editor->getWidth(), c.expectedW) << c.w << "x" << c.h;
         EXPECT_EQ (editor->getHeight(), c.expectedH) << c.w << "x" << c.h;

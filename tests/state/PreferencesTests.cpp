@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 
+#include "PluginEditor.h"
 #include "Preferences.h"
 
 namespace
@@ -54,7 +55,7 @@ TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
     ASSERT_NE (p.getPreferences(), nullptr);
     EXPECT_EQ (p.getPreferences()->getFile(), preferencesFile());
     EXPECT_TRUE (p.areAnimationsEnabled());
-    EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), juce::Point<int> (700, 400));
     EXPECT_EQ (preferencesFile().loadFileAsString(), before); // nothing changed, nothing written
 }
 
@@ -77,8 +78,8 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
         EXPECT_TRUE (written());
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2900.0);
 
-        p.getPreferences()->setValue (vorlane::editorSize::widthKey, 1050);
-        p.getPreferences()->setValue (vorlane::editorSize::heightKey, 600);
+        p.getPreferences()->setValue (vorlane::preferences::editorWidthKey, 1050);
+        p.getPreferences()->setValue (vorlane::preferences::editorHeightKey, 600);
     }
 
     auto xml = juce::parseXML (preferencesFile());
@@ -87,7 +88,7 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
 
     VorlaneAudioProcessor next;
     EXPECT_FALSE (next.areAnimationsEnabled());
-    EXPECT_EQ (vorlane::preferences::readEditorSize (next.getPreferences()), juce::Point<int> (1050, 600));
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (next.getPreferences()), juce::Point<int> (1050, 600));
 }
 
 TEST_F (Preferences, DamagedFilesFallBackToDefaults)
@@ -102,15 +103,15 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
 
     const auto file = [] (const char* width, const char* height, const char* animations)
     {
-        return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"" + width
-             + "\"/><VALUE name=\"" + vorlane::editorSize::heightKey + "\" val=\"" + height
+        return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::preferences::editorWidthKey + "\" val=\"" + width
+             + "\"/><VALUE name=\"" + vorlane::preferences::editorHeightKey + "\" val=\"" + height
              + "\"/><VALUE name=\"" + vorlane::preferences::animationsKey + "\" val=\"" + animations + "\"/></PROPERTIES>";
     };
 
     const Case cases[] = {
         { "not XML", "\x01\x02 garbage <<<", true, { 700, 400 } },
         { "foreign XML", "<html><body/></html>", true, { 700, 400 } },
-        { "truncated", juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"9", true, { 700, 400 } },
+        { "truncated", juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::preferences::editorWidthKey + "\" val=\"9", true, { 700, 400 } },
         { "sensible", file ("1050", "600", "0"), false, { 1050, 600 } },
         { "negative", file ("-700", "-400", "1"), true, { 700, 400 } },
         { "zero height", file ("700", "0", "1"), true, { 700, 400 } },
@@ -127,7 +128,7 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
 
         VorlaneAudioProcessor p;
         EXPECT_EQ (p.areAnimationsEnabled(), c.animations);
-        EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), c.size);
+        EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), c.size);
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F (Preferences, AnotherProcessesChangesSurviveThisOnesSaves)
 
         p.setAnimationsEnabled (true);
         ASSERT_TRUE (p.getPreferences()->save());
-        EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (1050, 600)); // now seen here too
+        EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), juce::Point<int> (1050, 600)); // now seen here too
 
         p.setAnimationsEnabled (false);
     }
@@ -158,7 +159,7 @@ TEST_F (Preferences, AnotherProcessesChangesSurviveThisOnesSaves)
     VorlaneAudioProcessor next;
     EXPECT_FALSE (next.areAnimationsEnabled());
     EXPECT_TRUE (next.arePreciseControlsChosen());
-    EXPECT_EQ (vorlane::preferences::readEditorSize (next.getPreferences()), juce::Point<int> (1050, 600));
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (next.getPreferences()), juce::Point<int> (1050, 600));
 }
 
 TEST_F (Preferences, SavesOfTwoProcessesAtOnceLoseNothing)
