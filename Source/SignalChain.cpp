@@ -369,8 +369,8 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
 
         if (settings.filterPost)
         {
-            bypassDelays[0].process (left, n, qualityFade, false);
-            bypassDelays[1].process (right, n, qualityFade, false);
+            bypassDelays[0].record (left, n);
+            bypassDelays[1].record (right, n);
             if (avx2Loop)
                 vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
             else
@@ -382,8 +382,8 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
                 vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
             else
                 vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
-            bypassDelays[0].process (middleLeft, n, qualityFade, false);
-            bypassDelays[1].process (middleRight, n, qualityFade, false);
+            bypassDelays[0].record (middleLeft, n);
+            bypassDelays[1].record (middleRight, n);
         }
 
         filterRun.finish();
@@ -396,8 +396,16 @@ void SignalChain::processSlice (juce::AudioBuffer<float>& buffer, int start, int
 
         // The delay of a higher factor also applies when the distortion is
         // off, so what the host compensates stays in time.
-        bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
-        bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+        if (settings.distortionActive)
+        {
+            bypassDelays[0].record (left, n);
+            bypassDelays[1].record (right, n);
+        }
+        else
+        {
+            bypassDelays[0].process (left, n, qualityFade);
+            bypassDelays[1].process (right, n, qualityFade);
+        }
 
         if (settings.distortionActive)
             distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,
