@@ -14,7 +14,7 @@
 #include "dsp/LinearRamp.h"
 #include "dsp/Lfo.h"
 #include "dsp/MultimodeFilter.h"
-#include "dsp/OutputMix.h"
+#include "dsp/OutputStage.h"
 
 namespace vorlane
 {

@@ -14,7 +14,7 @@
 #include "ShaperMath.h"
 #include "Distortion.h"
 #include "MultimodeFilter.h"
-#include "OutputMix.h"
+#include "OutputStage.h"
 #include "SerialStages.h"
 #undef xsimd
 
