@@ -18,12 +18,16 @@ VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor&
         bounds->setMinimumWidth (editorSize::minimumWidth);
     }
 
+    const auto size = storedSize (processor.getPreferences());
+    setSize (size.x, size.y);
+}
+
+juce::Point<int> VorlaneAudioProcessorEditor::storedSize (const juce::PropertySet* preferences)
+{
     // A stored size of another proportion is used as it is; one that no window
     // can take (edited by hand, or corrupt) falls back to the default.
-    const auto size = vorlane::preferences::readEditorSize (processor.getPreferences());
-    const int width = size.x, height = size.y;
-
-    setSize (width, height);
+    return vorlane::preferences::readEditorSize (preferences, { editorSize::width, editorSize::height },
+                                                 editorSize::minimumWidth);
 }
 
 VorlaneAudioProcessorEditor::~VorlaneAudioProcessorEditor() = default;

@@ -20,6 +20,10 @@ public:
 
     vorlane::MainComponent& getMainComponent() noexcept { return mainComponent; }
 
+    /** The size a new editor opens at: the one stored in the preferences
+        (also of another proportion), else the canvas's. */
+    static juce::Point<int> storedSize (const juce::PropertySet* preferences);
+
 private:
     VorlaneAudioProcessor& processor;
     vorlane::MainComponent mainComponent;

@@ -24,7 +24,7 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     }
 
     programChanges.scanFolder();
-    preferences = vorlane::preferences::open();
+    preferences = vorlane::preferences::shared();
     animationsEnabled = vorlane::preferences::readAnimationsEnabled (preferences.get());
     preciseControlsChosen = vorlane::preferences::readPreciseControls (preferences.get());
     PresetManager::installFactoryBank (preferences.get());

@@ -150,7 +150,8 @@ private:
     PresetManager presets { document };
     ProgramChangeLoader programChanges { document, presets };
 
-    std::unique_ptr<vorlane::preferences::PreferencesFile> preferences;
+    // The process's one preferences object, shared with every other instance.
+    std::shared_ptr<vorlane::preferences::PreferencesFile> preferences;
     bool animationsEnabled = true;
     bool preciseControlsChosen = false;
 

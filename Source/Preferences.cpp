@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <map>
+#include <mutex>
 
 #include "DocumentLimits.h"
 #include "StateFormat.h"
@@ -22,7 +23,7 @@ juce::PropertiesFile::Options makeOptions()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
+    options.processLock = nullptr; // PreferencesFile takes its own when it saves
     return options;
 }
 
@@ -46,15 +47,35 @@ namespace
     const char* const valueTag = "VALUE";
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
+
+    /** One lock per user and file name (the lock is a file in /var/tmp on
+        Linux, a named mutex on Windows). */
+    juce::String lockName()
+    {
+        const auto options = makeOptions();
+        return juce::File::createLegalFileName (options.folderName + "." + options.applicationName + options.filenameSuffix
+                                                + "." + juce::SystemStats::getLogonName());
+    }
+
+    /** Saves within this process, one at a time: the inter-process lock is
+        per process on Linux (two objects there would both hold it, and
+        closing one would free the other's). */
+    juce::CriticalSection& processSaveLock()
+    {
+        static juce::CriticalSection lock;
+        return lock;
+    }
 }
 
 PreferencesFile::PreferencesFile (const juce::File& f, const juce::PropertiesFile::Options& fileOptions)
     : juce::PropertySet (fileOptions.ignoreCaseOfKeyNames),
       file (f),
       millisecondsBeforeSaving (fileOptions.millisecondsBeforeSaving),
-      doNotSave (fileOptions.doNotSave)
+      doNotSave (fileOptions.doNotSave),
+      processLock (lockName())
 {
-    load();
+    known = read().value_or (Values());
+    getAllProperties().addMap (known);
 }
 
 PreferencesFile::~PreferencesFile()
@@ -63,16 +84,16 @@ PreferencesFile::~PreferencesFile()
     saveIfNeeded();
 }
 
-void PreferencesFile::load()
+std::optional<PreferencesFile::Values> PreferencesFile::read() const
 {
-    const auto xml = hlvnlib::XmlGate (vorlane::documentLimits::preferencesBytes).parseFile (file);
-    if (xml == nullptr || ! xml->hasTagName (fileTag))
-        return;
-
     // Collected first, the last value of a key winning as it would with set():
     // set() searches every key already held, which would make a long file cost
     // the square of its length.
-    std::map<juce::String, juce::String> values;
+    Values values;
+
+    const auto xml = hlvnlib::XmlGate (vorlane::documentLimits::preferencesBytes).parseFile (file);
+    if (xml == nullptr || ! xml->hasTagName (fileTag))
+        return std::nullopt;
 
     for (const auto* e : xml->getChildWithTagNameIterator (valueTag))
     {
@@ -82,13 +103,42 @@ void PreferencesFile::load()
             values[name] = e->getStringAttribute (valueAttribute);
     }
 
-    getAllProperties().addMap (values);
+    return values;
+}
+
+PreferencesFile::Values PreferencesFile::current()
+{
+    const auto& props = getAllProperties();
+    const auto& keys = props.getAllKeys();
+    const auto& values = props.getAllValues();
+
+    Values now;
+    for (int i = 0; i < props.size(); ++i)
+        now[keys[i]] = values[i];
+    return now;
+}
+
+void PreferencesFile::noteChangedKeys()
+{
+    // setValue and removeValue do not say which key they changed.
+    auto now = current();
+
+    for (const auto& [key, value] : now)
+        if (const auto it = known.find (key); it == known.end() || it->second != value)
+            changedKeys.insert (key);
+
+    for (const auto& entry : known)
+        if (now.count (entry.first) == 0)
+            changedKeys.insert (entry.first);
+
+    known = std::move (now);
 }
 
 void PreferencesFile::propertyChanged()
 {
     {
         const juce::ScopedLock sl (getLock());
+        noteChangedKeys();
         needsWriting = true;
     }
 
@@ -123,19 +173,48 @@ bool PreferencesFile::save()
     if (doNotSave || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::XmlElement doc (fileTag);
-    const auto& props = getAllProperties();
+    const juce::ScopedLock inThisProcess (processSaveLock());
+    const bool locked = processLock.enter (lockTimeoutMilliseconds);
 
-    for (int i = 0; i < props.size(); ++i)
+    if (! locked)
+        juce::Logger::writeToLog ("Vorlane: another process holds the preferences lock; saving all the same");
+
+    // What is there now, with this object's changes over it. A file that
+    // exists but cannot be read is replaced by what this object knows; one
+    // deleted since gets only this object's changes.
+    auto merged = read().value_or (file.existsAsFile() ? known : Values());
+
+    for (const auto& key : changedKeys)
     {
-        auto* e = doc.createNewChildElement (valueTag);
-        e->setAttribute (nameAttribute, props.getAllKeys()[i]);
-        e->setAttribute (valueAttribute, props.getAllValues()[i]);
+        if (const auto it = known.find (key); it != known.end())
+            merged[key] = it->second;
+        else
+            merged.erase (key);
     }
 
-    if (! doc.writeTo (file, {}))
+    juce::XmlElement doc (fileTag);
+
+    for (const auto& [key, value] : merged)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, key);
+        e->setAttribute (valueAttribute, value);
+    }
+
+    const bool written = doc.writeTo (file, {});
+
+    if (locked)
+        processLock.exit();
+
+    if (! written)
         return false;
 
+    // Other processes' changes are now this object's too (for the next editor).
+    auto& props = getAllProperties();
+    props.clear();
+    props.addMap (merged);
+    known = std::move (merged);
+    changedKeys.clear();
     needsWriting = false;
     return true;
 }
@@ -145,18 +224,32 @@ std::unique_ptr<PreferencesFile> open()
     return std::make_unique<PreferencesFile> (getPreferencesFile(), makeOptions());
 }
 
-juce::Point<int> readEditorSize (const juce::PropertySet* file)
+std::shared_ptr<PreferencesFile> shared()
 {
-    const juce::Point<int> fallback { editorSize::width, editorSize::height };
+    static std::mutex mutex;
+    static std::weak_ptr<PreferencesFile> current;
 
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    auto preferences = current.lock();
+    if (preferences == nullptr)
+    {
+        preferences = open();
+        current = preferences;
+    }
+    return preferences;
+}
+
+juce::Point<int> readEditorSize (const juce::PropertySet* file, juce::Point<int> canvas, int minimumWidth)
+{
     if (file == nullptr)
-        return fallback;
+        return canvas;
 
-    const int width = file->getIntValue (editorSize::widthKey, editorSize::width);
-    const int height = file->getIntValue (editorSize::heightKey, editorSize::height);
+    const int width = file->getIntValue (editorWidthKey, canvas.x);
+    const int height = file->getIntValue (editorHeightKey, canvas.y);
 
-    if (width < editorSize::minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
-        return fallback;
+    if (width < minimumWidth || height <= 0 || width > maximumSide || height > maximumSide)
+        return canvas;
 
     return { width, height };
 }
@@ -166,8 +259,8 @@ void storeEditorSize (juce::PropertySet* file, juce::Point<int> size)
     if (file == nullptr)
         return;
 
-    file->setValue (editorSize::widthKey, juce::var (size.x));
-    file->setValue (editorSize::heightKey, juce::var (size.y));
+    file->setValue (editorWidthKey, juce::var (size.x));
+    file->setValue (editorHeightKey, juce::var (size.y));
 }
 
 bool readAnimationsEnabled (const juce::PropertySet* file)

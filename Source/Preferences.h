@@ -3,14 +3,18 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <memory>
-
-#include "editor/EditorSize.h"
+#include <optional>
+#include <set>
 
 namespace vorlane::preferences
 {
-    /** The editor's size is stored under editorSize::widthKey and heightKey;
-        beyond this a stored side is taken as damage, not a choice. */
+    /** The keys of the editor window's last size. */
+    inline constexpr const char* editorWidthKey = "editor_width";
+    inline constexpr const char* editorHeightKey = "editor_height";
+
+    /** Beyond this a stored side of the editor is taken as damage, not a choice. */
     inline constexpr int maximumSide = 16384;
 
     /** The key of the editor's animations switch. */
@@ -35,7 +39,13 @@ namespace vorlane::preferences
         outside, so it is read through the XML gate, never by JUCE's own parser
         (which juce::PropertiesFile would also run on every value when saving).
         Values are kept as "name"/"val" pairs; entries holding anything else
-        are dropped. */
+        are dropped.
+
+        Other processes (another host, or a plug-in format of its own) use the
+        same file, so a save never writes this object's memory over it: under
+        an inter-process lock it reads the file again, changes only the keys set
+        or removed through this object since its last save, and writes the
+        result, which then also becomes this object's view of the file. */
     class PreferencesFile : public juce::PropertySet,
                             private juce::Timer
     {
@@ -51,26 +61,49 @@ namespace vorlane::preferences
         bool saveIfNeeded();
         bool needsToBeSaved() const;
 
+        /** How long a save waits for another process's save to end; after
+            that it writes all the same (its own keys matter more than the
+            small chance of crossing a save that hangs). */
+        static constexpr int lockTimeoutMilliseconds = 2000;
+
     protected:
         void propertyChanged() override;
 
     private:
-        void load();
+        using Values = std::map<juce::String, juce::String>;
+
+        /** The file's values; nothing when it is missing or not a preferences file. */
+        std::optional<Values> read() const;
+        Values current();
+        void noteChangedKeys();
         void timerCallback() override;
 
         const juce::File file;
         const int millisecondsBeforeSaving;
         const bool doNotSave;
+        juce::InterProcessLock processLock;
         bool needsWriting = false;
+
+        // The values as last read, written or changed, to tell which keys a
+        // change touched; and the keys changed since the last save.
+        Values known;
+        std::set<juce::String> changedKeys;
     };
 
-    /** Opens (and reads, if it exists) the preferences file. */
+    /** Opens (and reads, if it exists) the preferences file: an object of its
+        own, as another process would have. */
     std::unique_ptr<PreferencesFile> open();
 
-    /** The stored editor size; the canvas's own (editorSize) without a file,
-        and also when the stored values are not a usable window size (missing,
-        not numbers, below the minimum width or absurdly large). */
-    juce::Point<int> readEditorSize (const juce::PropertySet* file);
+    /** The process's preferences, shared by every instance (opened by the
+        first, saved and closed when the last lets go): a change in one
+        instance is seen by the next editor of any other. */
+    std::shared_ptr<PreferencesFile> shared();
+
+    /** The stored editor size, a missing side taken from the canvas's own
+        size; the canvas's size without a file, and also when the stored values
+        are not a usable window size (not numbers, narrower than minimumWidth
+        or absurdly large). */
+    juce::Point<int> readEditorSize (const juce::PropertySet* file, juce::Point<int> canvas, int minimumWidth);
     void storeEditorSize (juce::PropertySet* file, juce::Point<int> size);
 
     /** The editor's animations switch; on without a file or a stored value. */

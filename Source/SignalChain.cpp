@@ -320,8 +320,8 @@ void SignalChain::runStages (Slice& slice) noexcept
 
         if (settings.filterPost)
         {
-            bypassDelays[0].process (left, n, qualityFade, false);
-            bypassDelays[1].process (right, n, qualityFade, false);
+            bypassDelays[0].record (left, n);
+            bypassDelays[1].record (right, n);
             if (avx2Loop)
                 vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
             else
@@ -333,8 +333,8 @@ void SignalChain::runStages (Slice& slice) noexcept
                 vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
             else
                 vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
-            bypassDelays[0].process (middleLeft, n, qualityFade, false);
-            bypassDelays[1].process (middleRight, n, qualityFade, false);
+            bypassDelays[0].record (middleLeft, n);
+            bypassDelays[1].record (middleRight, n);
         }
 
         filterRun.finish();
@@ -347,8 +347,16 @@ void SignalChain::runStages (Slice& slice) noexcept
 
         // The delay of a higher factor also applies when the distortion is
         // off, so what the host compensates stays in time.
-        bypassDelays[0].process (left, n, qualityFade, ! settings.distortionActive);
-        bypassDelays[1].process (right, n, qualityFade, ! settings.distortionActive);
+        if (settings.distortionActive)
+        {
+            bypassDelays[0].record (left, n);
+            bypassDelays[1].record (right, n);
+        }
+        else
+        {
+            bypassDelays[0].process (left, n, qualityFade);
+            bypassDelays[1].process (right, n, qualityFade);
+        }
 
         if (settings.distortionActive)
             distortion.process (left, right, n, ramps[R::drive].data(), ramps[R::shape].data(), settings.feedback,

@@ -16,7 +16,7 @@
 #include "dsp/Distortion.h"
 #include "dsp/Lfo.h"
 #include "dsp/MultimodeFilter.h"
-#include "dsp/OutputMix.h"
+#include "dsp/OutputStage.h"
 
 /** Everything between the host's buffer and its output: the parameters read
     once per block, the ramps, the LFO, filter, distortion and output stages,

@@ -9,7 +9,7 @@
 #include "dsp/LinearRamp.h"
 #include "dsp/MultimodeFilter.h"
 #include "dsp/DcBlocker.h"
-#include "dsp/OutputMix.h"
+#include "dsp/OutputStage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,8 @@
 # sources and the shared-code target (vorlane_core) that tests, benchmarks and
 # tools link. Included from the root CMakeLists.txt.
 set(VORLANE_LV2_URI "https://halvern-audio.com/plugins/vorlane")
+# For the scripts that name the LV2 (scripts/check-ardour.sh); written only when it changes.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/lv2-uri.txt" CONTENT "${VORLANE_LV2_URI}\n")
 
 if(WIN32)
     set(VORLANE_FORMATS VST3)

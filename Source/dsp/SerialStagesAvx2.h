@@ -2,7 +2,7 @@
 
 #include "Distortion.h"
 #include "MultimodeFilter.h"
-#include "OutputMix.h"
+#include "OutputStage.h"
 
 namespace vorlane::shaper::detail
 {

@@ -1,5 +1,7 @@
-// The shaper for CPUs with AVX2: this file alone is compiled for AVX2 (see
-// CMakeLists.txt) and only runs where the CPU has it.
+// The kernels for CPUs with AVX2 (the shaper, the filter's tanh and
+// coefficients, the serial loop at 2x): this file alone is compiled for AVX2
+// (the vorlane_avx2_kernels target in cmake/Plugin.cmake) and only runs where
+// the CPU has it.
 //
 // Nothing compiled here may be shared with the rest of the program, or the
 // linker could pick this AVX2 copy of an inline function for code that runs
@@ -14,7 +16,7 @@
 #include "ShaperMath.h"
 #include "Distortion.h"
 #include "MultimodeFilter.h"
-#include "OutputMix.h"
+#include "OutputStage.h"
 #include "SerialStages.h"
 #undef xsimd
 

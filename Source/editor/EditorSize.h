@@ -11,8 +11,4 @@ namespace vorlane::editorSize
 
     /** Narrower than this, no window is usable (also a stored size below it is not). */
     inline constexpr int minimumWidth = 87;
-
-    /** The preferences keys of the window's last size. */
-    inline constexpr const char* widthKey = "editor_width";
-    inline constexpr const char* heightKey = "editor_height";
 } // namespace vorlane::editorSize

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "TestHelpers.h"
-#include "dsp/OutputMix.h"
+#include "dsp/OutputStage.h"
 
 using namespace vorlane::test;
 

@@ -7,7 +7,7 @@
 
 #include "dsp/Distortion.h"
 #include "dsp/MultimodeFilter.h"
-#include "dsp/OutputMix.h"
+#include "dsp/OutputStage.h"
 #include "dsp/SerialStages.h"
 #include "dsp/SerialStagesAvx2.h"
 

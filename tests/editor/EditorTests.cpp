@@ -512,12 +512,35 @@ TEST_F (EditorTest, ScalesWithTheWindowAndRemembersItsSize)
     for (const auto& c : cases)
     {
         closeEditor();
-        processor->getPreferences()->setValue (editorSize::widthKey, c.w);
-        processor->getPreferences()->setValue (editorSize::heightKey, c.h);
+        processor->getPreferences()->setValue (vorlane::preferences::editorWidthKey, c.w);
+        processor->getPreferences()->setValue (vorlane::preferences::editorHeightKey, c.h);
         openEditor();
         EXPECT_EQ (editor->getWidth(), c.expectedW) << c.w << "x" << c.h;
         EXPECT_EQ (editor->getHeight(), c.expectedH) << c.w << "x" << c.h;
     }
+}
+
+TEST_F (EditorTest, TwoInstancesKeepEachOthersPreferences)
+{
+    auto other = std::make_unique<VorlaneAudioProcessor>();
+    EXPECT_EQ (other->getPreferences(), processor->getPreferences()); // one object per process
+
+    // The animations switched off in this one, the other's editor resized.
+    panel().getConfigMenu().handleResult (vorlane::ConfigMenu::animationsItem);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other->createEditorIfNeeded());
+        otherEditor->setSize (1050, 600);
+        other->editorBeingDeleted (otherEditor.get());
+    }
+    closeEditor();
+    processor.reset();
+    other.reset();
+
+    processor = std::make_unique<VorlaneAudioProcessor>();
+    EXPECT_FALSE (processor->areAnimationsEnabled());
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1050);
+    EXPECT_EQ (editor->getHeight(), 600);
 }
 
 TEST_F (EditorTest, EditorsComeAndGoWhileAudioRuns)

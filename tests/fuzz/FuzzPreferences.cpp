@@ -1,5 +1,7 @@
 // The preferences file, as a new instance and the editor read it.
 #include "FuzzSupport.h"
+#include "PluginEditor.h"
+#include "editor/EditorSize.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -10,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     options.doNotSave = true;
     vorlane::preferences::PreferencesFile preferences (file, options);
 
-    const auto size2d = vorlane::preferences::readEditorSize (&preferences);
+    const auto size2d = VorlaneAudioProcessorEditor::storedSize (&preferences);
     vorlane::fuzz::require (size2d.x >= vorlane::editorSize::minimumWidth && size2d.y > 0
                  && size2d.x <= vorlane::preferences::maximumSide && size2d.y <= vorlane::preferences::maximumSide,
              "a usable editor size");

@@ -6,7 +6,7 @@
 #include "StateTestSupport.h"
 
 #include "DocumentReaders.h"
-#include "editor/EditorSize.h"
+#include "PluginEditor.h"
 
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/XmlGate.h"
@@ -200,7 +200,7 @@ TEST_F (HostileDocuments, PreferencesFallBackToDefaults)
 
         VorlaneAudioProcessor p;
         EXPECT_TRUE (p.areAnimationsEnabled());
-        EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
+        EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), juce::Point<int> (700, 400));
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
         VorlaneAudioProcessor p;
         EXPECT_FALSE (p.areAnimationsEnabled());
         EXPECT_EQ (p.getPreferences()->getValue ("note"), "<?x?>y");
-        p.getPreferences()->setValue (vorlane::editorSize::widthKey, 900);
+        p.getPreferences()->setValue (vorlane::preferences::editorWidthKey, 900);
         EXPECT_TRUE (p.getPreferences()->save());
     }
 
@@ -223,7 +223,7 @@ TEST_F (HostileDocuments, PreferenceValuesThatLookLikeXmlStayText)
     EXPECT_EQ (xml->getChildByAttribute ("name", "note")->getStringAttribute ("val"), "<?x?>y");
     VorlaneAudioProcessor next;
     EXPECT_EQ (next.getPreferences()->getValue ("note"), "<?x?>y");
-    EXPECT_EQ (next.getPreferences()->getIntValue (vorlane::editorSize::widthKey), 900);
+    EXPECT_EQ (next.getPreferences()->getIntValue (vorlane::preferences::editorWidthKey), 900);
 }
 
 TEST_F (HostileDocuments, LargeProgramFilesAreNotReadOnTheAudioThread)

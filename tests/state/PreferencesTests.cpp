@@ -1,5 +1,6 @@
 #include "StateTestSupport.h"
 
+#include "PluginEditor.h"
 #include "Preferences.h"
 
 namespace
@@ -9,6 +10,43 @@ using namespace vorlane::test;
 
 using Preferences = UserFolders;
 
+/** Starts one of the DISABLED_AnotherProcess tests below in a process of its
+    own: this test program again, with this process's home (its environment). */
+std::unique_ptr<juce::ChildProcess> startAnotherProcess (const char* test)
+{
+    auto child = std::make_unique<juce::ChildProcess>();
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    EXPECT_TRUE (child->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                   juce::String ("--gtest_filter=DISABLED_AnotherProcess.") + test }));
+    return child;
+}
+
+void finish (juce::ChildProcess& child)
+{
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE (child.waitForProcessToFinish (60000));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+
+// The other process's side of the tests below (run only by them).
+TEST (DISABLED_AnotherProcess, ChoosesPreciseControlsAndAnEditorSize)
+{
+    VorlaneAudioProcessor p;
+    p.setPreciseControlsChosen (true);
+    vorlane::preferences::storeEditorSize (p.getPreferences(), { 1050, 600 });
+} // saved as the instance goes
+
+TEST (DISABLED_AnotherProcess, SavesFortyKeysOneAtATime)
+{
+    auto preferences = vorlane::preferences::open();
+    for (int i = 0; i < 40; ++i)
+    {
+        preferences->setValue ("other_" + juce::String (i), i);
+        ASSERT_TRUE (preferences->save());
+    }
+}
+
 TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
 {
     const auto before = preferencesFile().loadFileAsString(); // only the factory bank's record
@@ -17,7 +55,7 @@ TEST_F (Preferences, LiveBesideThePresetsWithTheirDefaults)
     ASSERT_NE (p.getPreferences(), nullptr);
     EXPECT_EQ (p.getPreferences()->getFile(), preferencesFile());
     EXPECT_TRUE (p.areAnimationsEnabled());
-    EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), juce::Point<int> (700, 400));
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), juce::Point<int> (700, 400));
     EXPECT_EQ (preferencesFile().loadFileAsString(), before); // nothing changed, nothing written
 }
 
@@ -40,8 +78,8 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
         EXPECT_TRUE (written());
         EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 2900.0);
 
-        p.getPreferences()->setValue (vorlane::editorSize::widthKey, 1050);
-        p.getPreferences()->setValue (vorlane::editorSize::heightKey, 600);
+        p.getPreferences()->setValue (vorlane::preferences::editorWidthKey, 1050);
+        p.getPreferences()->setValue (vorlane::preferences::editorHeightKey, 600);
     }
 
     auto xml = juce::parseXML (preferencesFile());
@@ -50,7 +88,7 @@ TEST_F (Preferences, ChangesAreWrittenAfterThreeSecondsAndOnDestruction)
 
     VorlaneAudioProcessor next;
     EXPECT_FALSE (next.areAnimationsEnabled());
-    EXPECT_EQ (vorlane::preferences::readEditorSize (next.getPreferences()), juce::Point<int> (1050, 600));
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (next.getPreferences()), juce::Point<int> (1050, 600));
 }
 
 TEST_F (Preferences, DamagedFilesFallBackToDefaults)
@@ -65,15 +103,15 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
 
     const auto file = [] (const char* width, const char* height, const char* animations)
     {
-        return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"" + width
-             + "\"/><VALUE name=\"" + vorlane::editorSize::heightKey + "\" val=\"" + height
+        return juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::preferences::editorWidthKey + "\" val=\"" + width
+             + "\"/><VALUE name=\"" + vorlane::preferences::editorHeightKey + "\" val=\"" + height
              + "\"/><VALUE name=\"" + vorlane::preferences::animationsKey + "\" val=\"" + animations + "\"/></PROPERTIES>";
     };
 
     const Case cases[] = {
         { "not XML", "\x01\x02 garbage <<<", true, { 700, 400 } },
         { "foreign XML", "<html><body/></html>", true, { 700, 400 } },
-        { "truncated", juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::editorSize::widthKey + "\" val=\"9", true, { 700, 400 } },
+        { "truncated", juce::String ("<PROPERTIES><VALUE name=\"") + vorlane::preferences::editorWidthKey + "\" val=\"9", true, { 700, 400 } },
         { "sensible", file ("1050", "600", "0"), false, { 1050, 600 } },
         { "negative", file ("-700", "-400", "1"), true, { 700, 400 } },
         { "zero height", file ("700", "0", "1"), true, { 700, 400 } },
@@ -90,7 +128,62 @@ TEST_F (Preferences, DamagedFilesFallBackToDefaults)
 
         VorlaneAudioProcessor p;
         EXPECT_EQ (p.areAnimationsEnabled(), c.animations);
-        EXPECT_EQ (vorlane::preferences::readEditorSize (p.getPreferences()), c.size);
+        EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), c.size);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F (Preferences, AnotherProcessesChangesSurviveThisOnesSaves)
+{
+    {
+        VorlaneAudioProcessor p;
+        p.setAnimationsEnabled (false);
+        ASSERT_TRUE (p.getPreferences()->save());
+
+        // Another host, between this one's changes.
+        auto other = startAnotherProcess ("ChoosesPreciseControlsAndAnEditorSize");
+        finish (*other);
+        EXPECT_FALSE (p.arePreciseControlsChosen()); // read once, at the start
+
+        p.setAnimationsEnabled (true);
+        ASSERT_TRUE (p.getPreferences()->save());
+        EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (p.getPreferences()), juce::Point<int> (1050, 600)); // now seen here too
+
+        p.setAnimationsEnabled (false);
+    }
+
+    VorlaneAudioProcessor next;
+    EXPECT_FALSE (next.areAnimationsEnabled());
+    EXPECT_TRUE (next.arePreciseControlsChosen());
+    EXPECT_EQ (VorlaneAudioProcessorEditor::storedSize (next.getPreferences()), juce::Point<int> (1050, 600));
+}
+
+TEST_F (Preferences, SavesOfTwoProcessesAtOnceLoseNothing)
+{
+    auto other = startAnotherProcess ("SavesFortyKeysOneAtATime");
+    {
+        auto preferences = vorlane::preferences::open();
+        for (int i = 0; i < 40; ++i)
+        {
+            preferences->setValue ("this_" + juce::String (i), i);
+            ASSERT_TRUE (preferences->save());
+        }
+
+        // A key removed here goes; the other process's keys stay.
+        preferences->removeValue ("this_0");
+        ASSERT_TRUE (preferences->save());
+    }
+    finish (*other);
+
+    const auto after = vorlane::preferences::open();
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_EQ (after->containsKey ("this_" + juce::String (i)), i != 0) << i;
+        EXPECT_EQ (after->getIntValue ("other_" + juce::String (i), -1), i) << i;
     }
 }
 

@@ -25,6 +25,7 @@ inline void withoutFactoryBank (const juce::File& configHome)
         xml = std::make_unique<juce::XmlElement> ("PROPERTIES");
 
     // The bank in the presets folder and its copy as VST3 preset files.
+    bool changed = false;
     for (const char* key : { "Factory_Bank_Version", "Factory_VST3_Bank_Version" })
     {
         auto* value = xml->getChildByAttribute ("name", key);
@@ -34,8 +35,14 @@ inline void withoutFactoryBank (const juce::File& configHome)
             value->setAttribute ("name", key);
         }
 
+        changed = changed || value->getIntAttribute ("val") != 1000000;
         value->setAttribute ("val", 1000000);
     }
+
+    // Written only when needed: a test's second process, starting, must not
+    // write over what the first is saving.
+    if (! changed)
+        return;
     file.getParentDirectory().createDirectory();
     xml->writeTo (file);
 }
