@@ -20,10 +20,7 @@ namespace
 std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::AudioPluginInstance& plugin)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> ids;
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-
-    if (const auto document = pluginDocumentIn (state))
+    if (const auto document = currentPluginDocument (plugin))
         for (const auto* child : document->getChildWithTagNameIterator ("PARAM"))
             if (auto* p = findParameter (plugin, child->getStringAttribute ("id")))
                 ids.emplace (p, child->getStringAttribute ("id"));

@@ -71,9 +71,25 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
     }
 
     const bool lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
+    const bool clap = isClap (plugin);
     std::unique_ptr<juce::XmlElement> head;
 
-    if (lv2)
+    if (clap)
+    {
+        // A CLAP state is the plug-in's own framed document, without a host's wrapping.
+        const auto document = pluginDocumentInClapState (data);
+        if (document != nullptr && document->hasTagName ("VST3PluginState"))
+        {
+            error = name + " is not a saved CLAP plug-in state (a VST3 one? render it with --plugin)";
+            return false;
+        }
+        if (data.toString().containsIgnoreCase ("a pset:Preset"))
+        {
+            error = name + " is not a saved CLAP plug-in state (an LV2 one? render it with --lv2)";
+            return false;
+        }
+    }
+    else if (lv2)
     {
         // JUCE's LV2 hosting saves Turtle, the plug-in's document in its state string.
         if (! data.toString().containsIgnoreCase ("a pset:Preset"))
@@ -99,7 +115,7 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
         }
     }
 
-    auto document = lv2 ? pluginDocumentInLv2State (data) : pluginDocumentIn (data);
+    auto document = clap ? pluginDocumentInClapState (data) : lv2 ? pluginDocumentInLv2State (data) : pluginDocumentIn (data);
     if (document == nullptr)
     {
         error = name + " holds no " + plugin.getName() + " state: another plug-in's, or damaged";
