@@ -110,7 +110,7 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
         // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
         if (! head->hasTagName ("VST3PluginState") || head->getChildByName ("IComponent") == nullptr)
         {
-            error = name + " is not a saved VST3 plug-in state (an LV2 one? render it with --lv2)";
+            error = name + " is not a saved VST3 plug-in state (a CLAP or LV2 one? render it with --clap or --lv2)";
             return false;
         }
     }
