@@ -22,11 +22,12 @@
 #include "clap/ClapExtensions.h"
 
 /** A small CLAP host for one instance of a plug-in from a .clap file: the
-    module is opened with dlopen and its entry initialised once per process.
-    It offers the extensions a Linux host offers (params, latency, tail, state,
-    thread-check, timer-support, posix-fd-support, gui), counts what the
-    plug-in asks of it, and runs the plug-in's descriptors and timers in
-    pump(). The calling thread is both its main and its audio thread. */
+    module is opened (dlopen, LoadLibrary) and its entry initialised once per
+    process. It offers the extensions a Linux host offers (params, latency,
+    tail, state, thread-check, timer-support, posix-fd-support, gui), counts
+    what the plug-in asks of it, and runs the plug-in's descriptors and timers
+    in pump(), on Windows the thread's window messages too. The calling thread
+    is both its main and its audio thread. */
 class ClapTestHost
 {
 public:
@@ -73,7 +74,7 @@ public:
     bool load (const std::vector<uint8_t>& in, uint64_t chunk = UINT64_MAX);
 
     /** Runs the plug-in's main-thread work that is due: callbacks it asked
-        for, readable descriptors, timers. */
+        for, readable descriptors (Linux) or window messages (Windows), timers. */
     void pump();
 
     // What the plug-in asked of the host.
