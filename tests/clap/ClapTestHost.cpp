@@ -142,7 +142,7 @@ const void* ClapTestHost::getExtension (const clap_host_t* h, const char* id)
     static const clap_host_state_t state { [] (const clap_host_t* host) { ++of (host).dirty; } };
     static const clap_host_thread_check_t threads {
         [] (const clap_host_t*) { return true; },
-        [] (const clap_host_t* host) { return of (host).processing; },
+        [] (const clap_host_t* host) { return of (host).processing.load(); },
     };
     static const clap_host_timer_support_t timers {
         [] (const clap_host_t* host, uint32_t period, clap_id* id)
@@ -319,11 +319,8 @@ bool ClapTestHost::load (const std::vector<uint8_t>& in, uint64_t chunk)
 
 void ClapTestHost::pump()
 {
-    if (callbackRequested)
-    {
-        callbackRequested = false;
+    if (callbackRequested.exchange (false))
         plugin->on_main_thread (plugin);
-    }
 
 #ifdef _WIN32
     // The host's message pump: the plug-in's windows and JUCE's messages.

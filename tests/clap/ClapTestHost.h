@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,8 +81,10 @@ public:
     // What the plug-in asked of the host.
     std::vector<clap_event_param_value_t> outputValues;
     std::vector<std::pair<uint16_t, clap_id>> outputGestures; // event type, parameter
-    int flushRequests = 0, rescans = 0, latencyChanges = 0, tailChanges = 0, restarts = 0,
-        callbacks = 0, dirty = 0, resizeRequests = 0, timersRegistered = 0;
+    // (Counted from any thread the plug-in calls from.)
+    std::atomic<int> flushRequests { 0 }, rescans { 0 }, latencyChanges { 0 }, tailChanges { 0 }, restarts { 0 },
+        callbacks { 0 }, dirty { 0 };
+    int resizeRequests = 0, timersRegistered = 0;
     uint32_t lastResizeWidth = 0, lastResizeHeight = 0;
     std::map<int, uint32_t> fds;           // descriptor, flags
     std::map<clap_id, uint32_t> timers;    // id, period
@@ -92,6 +95,7 @@ private:
 
     clap_host_t host {};
     bool offerFdSupport, offerTimerSupport;
-    bool active = false, processing = false, callbackRequested = false;
+    bool active = false;
+    std::atomic<bool> processing { false }, callbackRequested { false };
     clap_id nextTimer = 1;
 };
