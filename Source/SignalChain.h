@@ -77,6 +77,11 @@ public:
     /** Processing is stopped: sizes the buffers and starts every stage clean. */
     void prepare (double sampleRate, int maximumExpectedSamplesPerBlock);
 
+    /** A host's reset, on its audio thread: every stage starts clean as after
+        prepare (filters, delays, DC blockers, the distortion's chain, the LFO's
+        phase, the fades), the smoothed controls carry on; nothing is allocated. */
+    void reset() noexcept;
+
     /** One host block, at the given tempo: longer blocks than prepared are run
         in slices of the prepared size. `inputChannels` is the host's count. */
     void process (juce::AudioBuffer<float>& buffer, int inputChannels, float bpm) noexcept;
@@ -117,6 +122,9 @@ public:
     const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
 
 private:
+    /** What prepare and reset both clear. */
+    void startClean() noexcept;
+
     float readParameter (int index) const noexcept;
     /** The value a parameter's raw value stands for (its default if not finite). */
     static float usableValue (int index, float raw) noexcept;

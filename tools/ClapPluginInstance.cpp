@@ -391,26 +391,8 @@ void ClapPluginInstance::releaseResources()
 
 void ClapPluginInstance::reset()
 {
-    // As JUCE's VST3 hosting resets a plug-in (deactivated and activated
-    // again), on the main thread, where activation belongs.
-    if (! active)
-        return;
-    const auto cycle = [this]
-    {
-        const auto rate = getSampleRate();
-        const auto block = getBlockSize();
-        prepareToPlay (rate, block);
-    };
-    auto* messages = juce::MessageManager::getInstance();
-    if (messages->isThisTheMessageThread())
-        cycle();
-    else
-        messages->callFunctionOnMessageThread ([] (void* f) -> void*
-                                               {
-                                                   (*static_cast<decltype (cycle)*> (f))();
-                                                   return nullptr;
-                                               },
-                                               const_cast<void*> (static_cast<const void*> (&cycle)));
+    if (active)
+        plugin->reset (plugin);
 }
 
 double ClapPluginInstance::getTailLengthSeconds() const

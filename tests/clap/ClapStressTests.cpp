@@ -51,7 +51,7 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
     std::vector<uint8_t> initial;
     ASSERT_TRUE (host.save (initial));
 
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, hostThreadDone { false };
     std::atomic<int> blocks { 0 }, stateCalls { 0 };
 
     std::thread audio ([&]
@@ -103,6 +103,7 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
             }
             ++stateCalls;
         }
+        hostThreadDone = true;
     });
 
     // The main thread: the editor opened, sized and closed again and again.
@@ -130,8 +131,12 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
         ++editors;
     }
 
+    // A state load off the main thread waits for the main thread's messages,
+    // so they keep running until the host thread is done, as in a host.
     stop = true;
     audio.join();
+    while (! hostThreadDone)
+        host.pump();
     hostThread.join();
     for (int i = 0; i < 10; ++i)
         host.pump();
