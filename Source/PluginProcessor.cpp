@@ -57,6 +57,11 @@ void VorlaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpe
     chain.prepare (newSampleRate, maximumExpectedSamplesPerBlock);
 }
 
+void VorlaneAudioProcessor::reset()
+{
+    chain.reset();
+}
+
 void VorlaneAudioProcessor::setPlaybackQuality (int factor)
 {
     if (chain.setPlaybackQuality (factor))

@@ -50,6 +50,26 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     if (betweenStages.getNumChannels() != channelCount || betweenStages.getNumSamples() != maxBlockSize)
         betweenStages.setSize (channelCount, maxBlockSize);
 
+    bypassFade.prepare (juce::roundToInt (sampleRate * bypassFadeSeconds), bypassParameter.get());
+
+    for (auto& silent : silentChannels)
+        silent.assign ((size_t) maxBlockSize, 0.0f);
+
+    startClean();
+}
+
+void SignalChain::reset() noexcept
+{
+    lfo.reset();
+    filter.reset();
+    for (auto& dc : dcBlockers)
+        dc.reset();
+    dryBuffer.clear();
+    startClean();
+}
+
+void SignalChain::startClean() noexcept
+{
     // Processing is stopped: the distortion's chain and the delays that keep
     // the dry and bypassed signals in time start clean, like the rest (nothing
     // of what played before comes out after a host's reset), and a changed factor (a host that went
@@ -64,10 +84,7 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     processedSincePrepare = false;
 
     // Processing is stopped: the bypass switch takes effect at once.
-    bypassFade.prepare (juce::roundToInt (sampleRate * bypassFadeSeconds), bypassParameter.get());
-
-    for (auto& silent : silentChannels)
-        silent.assign ((size_t) maxBlockSize, 0.0f);
+    bypassFade.reset (bypassParameter.get());
 
     inputLevel.exchange (0.0f);
     outputLevel.exchange (0.0f);

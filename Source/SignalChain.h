@@ -41,6 +41,11 @@ public:
     /** Processing is stopped: sizes the buffers and starts every stage clean. */
     void prepare (double sampleRate, int maximumExpectedSamplesPerBlock);
 
+    /** A host's reset, on its audio thread: every stage starts clean as after
+        prepare (filters, delays, DC blockers, the distortion's chain, the LFO's
+        phase, the fades), the smoothed controls carry on; nothing is allocated. */
+    void reset() noexcept;
+
     /** One host block, at the given tempo: longer blocks than prepared are run
         in slices of the prepared size. `inputChannels` is the host's count. */
     void process (juce::AudioBuffer<float>& buffer, int inputChannels, float bpm) noexcept;
@@ -91,6 +96,9 @@ private:
         float* left = nullptr;
         float* right = nullptr;
     };
+
+    /** What prepare and reset both clear. */
+    void startClean() noexcept;
 
     // The steps of one slice, in order (processSlice).
     void readBlockSettings() noexcept;

@@ -3,8 +3,10 @@
 # dpf-source). Only the headers' own folder is put on the include path, under
 # the build tree, so nothing else of that package can be included.
 # Included from cmake/Plugin.cmake.
+# The headers are plain C and the same for every target: the cross build
+# (whose searches stay inside the MinGW roots) finds them on the build machine.
 find_path(VORLANE_CLAP_HEADERS NAMES clap/entry.h clap/ext/params.h
-          PATHS /usr/share/dpf/distrho/src NO_DEFAULT_PATH
+          PATHS /usr/share/dpf/distrho/src NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
           DOC "The folder holding the CLAP headers' clap/ folder")
 if(NOT VORLANE_CLAP_HEADERS)
     message(FATAL_ERROR "The CLAP headers were not found: install dpf-source (scripts/setup.sh)")

@@ -117,9 +117,6 @@ target_include_directories(vorlane_core INTERFACE
 target_compile_definitions(vorlane_core INTERFACE
     $<TARGET_PROPERTY:Vorlane,COMPILE_DEFINITIONS>)
 
-# The CLAP, built by the project's own adapter (Source/clap/). Linux only for
-# now: the Windows build of the adapter (its Win32 editor, the headers found
-# outside the MinGW root) is not done.
-if(NOT WIN32)
-    include(cmake/Clap.cmake)
-endif()
+# The CLAP, built by the project's own adapter (Source/clap/), for Linux and
+# Windows.
+include(cmake/Clap.cmake)

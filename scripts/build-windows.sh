@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the 64-bit Windows VST3 and the Windows renderer with Debian's
-# mingw-w64, then checks that the DLL is self-contained.
+# Cross-builds the 64-bit Windows VST3, the CLAP and the Windows renderer with
+# Debian's mingw-w64, then checks that the DLLs are self-contained.
 #
 # usage: scripts/build-windows.sh [BUILD_DIR]      (default: build-win)
 # Produces BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3 (the bundle,
-# Contents/x86_64-win/Vorlane.vst3 inside) and BUILD_DIR/bin/vorlane-render.exe.
+# Contents/x86_64-win/Vorlane.vst3 inside), BUILD_DIR/Vorlane_artefacts/Release/CLAP/Vorlane.clap
+# and BUILD_DIR/bin/vorlane-render.exe.
 # The Windows test programs are configured too; scripts/test-windows.sh builds
 # and runs them.
 # Installs the toolchain and builds the MinGW libraries first if needed
@@ -24,11 +25,12 @@ if [ -f "$GTEST_DIR/GTestConfig.cmake" ]; then TESTS=ON; else TESTS=OFF; fi
 t0=$SECONDS
 configure mingw "$BUILD_DIR" -DVORLANE_MINGW_PREFIX="$BUILD_DIR/deps" \
   -DVORLANE_BUILD_TESTS="$TESTS" -DVORLANE_BUILD_WINDOWS_TESTS="$TESTS" -DGTest_DIR="$GTEST_DIR"
-build_targets "$BUILD_DIR" Vorlane_VST3 vorlane-render
+build_targets "$BUILD_DIR" Vorlane_VST3 Vorlane_CLAP vorlane-render
 log "build took $((SECONDS - t0)) s"
 
 BUNDLE="$BUILD_DIR/Vorlane_artefacts/Release/VST3/Vorlane.vst3"
 DLL="$BUNDLE/Contents/x86_64-win/Vorlane.vst3"
+CLAP="$BUILD_DIR/Vorlane_artefacts/Release/CLAP/Vorlane.clap"
 EXE="$BUILD_DIR/bin/vorlane-render.exe"
 
 # -- self-containedness -------------------------------------------------------
@@ -65,8 +67,10 @@ check_binary() {
 }
 
 check_binary "$DLL" GetPluginFactory InitDll ExitDll
+check_binary "$CLAP" clap_entry
 check_binary "$EXE"
 [ "$status" -eq 0 ] || exit "$status"
 
 log "bundle   $BUNDLE"
+log "clap     $CLAP"
 log "renderer $EXE"

@@ -25,7 +25,7 @@ build="${VORLANE_FUZZ_BUILD_DIR:-build-fuzz}"
 t0=$SECONDS
 configure fuzz "$build"
 targets=(vorlane-fuzz-statedocument vorlane-fuzz-presetfile vorlane-fuzz-mapfile vorlane-fuzz-preferences
-         vorlane-fuzz-lv2state vorlane-fuzz-audiofile)
+         vorlane-fuzz-lv2state vorlane-fuzz-clapstate vorlane-fuzz-audiofile)
 if [ "${VORLANE_FUZZ_SKIP_TESTS:-0}" != 1 ]; then
     targets+=(vorlane-state-tests vorlane-state-alloc-tests vorlane-editor-tests)
 fi
@@ -54,10 +54,11 @@ remove_on_exit "$home"
 mkdir -p "$build/artifacts"
 
 # target:corpus:size limit of what it reads (see Source/DocumentLimits.h and
-# hlvnlib/CCMapper.h; an LV2 session holds the state document in base64; audio
+# hlvnlib/CCMapper.h; an LV2 session holds the state document in base64; a CLAP
+# state is the document itself after two bytes choosing the stream's steps; audio
 # files have no limit, long runs take them up to 1 MB).
 for name in statedocument:state:262144 presetfile:preset:262144 mapfile:map:65536 preferences:preferences:65536 \
-            lv2state:lv2state:524288 audiofile:audio:1048576; do
+            lv2state:lv2state:524288 clapstate:clapstate:262146 audiofile:audio:1048576; do
     target="${name%%:*}"
     rest="${name#*:}"
     seeds="tests/fuzz/corpus/${rest%%:*}"

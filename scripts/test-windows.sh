@@ -4,7 +4,8 @@
 #
 #  1. the suites: core, state (presets, program change, preferences, map
 #     files, hostile documents, allocation, stress), host state through the
-#     Windows VST3 and the editor suite, cross-built with the MinGW toolchain
+#     Windows VST3, the editor suite and the CLAP host test on the Windows
+#     .clap (against the Windows VST3), cross-built with the MinGW toolchain
 #     and run by ctest. They share the prefix's %APPDATA%, so they run one
 #     after another; each test empties Halvern_Audio there first.
 #  2. the editor picture: the Windows editor shown in a real window as in the
@@ -25,7 +26,7 @@ if [ "${1:-}" != --on-display ]; then
   WIN_BUILD="$(realpath -m "${2:-$ROOT/build-win}")"
   WORK="$WIN_BUILD/wine-tests"
   TARGETS=(vorlane-core-tests vorlane-state-tests vorlane-state-alloc-tests vorlane-state-stress
-           vorlane-host-state-tests vorlane-editor-tests)
+           vorlane-host-state-tests vorlane-editor-tests vorlane-clap-tests)
   [ -f "$WIN_BUILD/gtest/lib/cmake/GTest/GTestConfig.cmake" ] && [ -f "$WIN_BUILD/CTestTestfile.cmake" ] ||
     { log "no Windows test build in $WIN_BUILD (scripts/build-windows.sh makes it)" >&2; exit 2; }
   t0=$SECONDS

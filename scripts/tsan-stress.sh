@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the state/MIDI stress test under ThreadSanitizer and runs it: an audio
-# thread (controllers, program changes), the message thread (map edits, preset
-# loads, the parameter container's timers) and a host thread (state calls) at
-# once. Exits non-zero on any ThreadSanitizer report or test failure.
+# Builds the stress tests under ThreadSanitizer and runs them:
+#  - the state/MIDI one: an audio thread (controllers, program changes), the
+#    message thread (map edits, preset loads, the parameter container's timers)
+#    and a host thread (state calls) at once;
+#  - the CLAP one, the built Vorlane.clap in the tests' CLAP host on a virtual X
+#    server: an audio thread (parameter events, controllers, program changes),
+#    the main thread (the editor opened, sized, scaled and closed) and a host
+#    thread (state saves and loads through short streams, values and texts).
+# Exits non-zero on any ThreadSanitizer report or test failure.
 #
 #   VORLANE_STRESS_SECONDS  how long the threads run (default 10)
 #   VORLANE_TSAN_BUILD_DIR  build folder (default build-tsan)
@@ -14,7 +19,7 @@ cd "$ROOT"
 
 build="${VORLANE_TSAN_BUILD_DIR:-build-tsan}"
 configure tsan "$build"
-build_targets "$build" vorlane-state-stress
+build_targets "$build" vorlane-state-stress vorlane-clap-stress
 
 home="$(mktemp -d)"
 remove_on_exit "$home"
@@ -23,3 +28,8 @@ HOME="$home" XDG_CONFIG_HOME="$home/.config" \
 VORLANE_STRESS_SECONDS="${VORLANE_STRESS_SECONDS:-10}" \
 TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     "$build/tests/state/vorlane-state-stress"
+
+HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+VORLANE_STRESS_SECONDS="${VORLANE_STRESS_SECONDS:-10}" \
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+    on_virtual_display 1600x1000x24 "$build/tests/clap/vorlane-clap-stress"

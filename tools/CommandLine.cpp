@@ -19,6 +19,7 @@ const char* usage =
     "  --plugin PATH      VST3 bundle to load (default: the installed Vorlane.vst3: the user's VST3\n"
     "                     folder, beside the renderer, the system's VST3 folder; else the build's)\n"
     "  --lv2 URI          load an LV2 plug-in by URI instead (from ~/.lv2 or the system LV2 folders)\n"
+    "  --clap PATH        load a CLAP plug-in file instead (e.g. ~/.clap/Vorlane.clap)\n"
     "  --in PATH          input WAV, AIFF or FLAC file, or a folder of them; repeatable (default: a\n"
     "                     demo signal)\n"
     "  --out PATH         output file, .wav or .flac; with several inputs or a folder, the output\n"
@@ -143,7 +144,7 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
         if (arg == "--no-preroll")         { options.render.preroll = false; continue; }
         if (arg == "--quiet" || arg == "-q") { options.render.quiet = true; continue; }
 
-        static const juce::StringArray withValue { "--plugin", "--lv2", "--in", "--out", "--bits", "--tail", "--seconds",
+        static const juce::StringArray withValue { "--plugin", "--lv2", "--clap", "--in", "--out", "--bits", "--tail", "--seconds",
                                                    "--rate", "--block", "--state", "--preset", "--set",
                                                    "--save-state", "--preroll", "--quality", "--render-quality", "--jobs",
                                                    "--seed" };
@@ -154,6 +155,12 @@ std::optional<int> parseCommandLine (int argc, char* argv[], RenderOptions& opti
 
         double x = 0.0;
         if (arg == "--plugin" || arg == "--lv2")   options.pluginId = value;
+        else if (arg == "--clap")
+        {
+            if (! value.endsWithIgnoreCase (".clap"))
+                return usageFail ("--clap " + value + ": give the path of a .clap file");
+            options.pluginId = fromCwd (value).getFullPathName();
+        }
         else if (arg == "--in")                    options.inputs.add (fromCwd (value));
         else if (arg == "--out")                   options.outPath = value;
         else if (arg == "--state")                 options.stateFile = fromCwd (value);

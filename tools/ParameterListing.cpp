@@ -22,10 +22,7 @@ namespace
 std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::AudioPluginInstance& plugin)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> ids;
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-
-    if (const auto document = pluginDocumentIn (state))
+    if (const auto document = currentPluginDocument (plugin))
         for (const auto* child : document->getChildWithTagNameIterator (stateFormat::paramTag))
             if (auto* p = findParameter (plugin, child->getStringAttribute (stateFormat::idAttribute)))
                 ids.emplace (p, child->getStringAttribute (stateFormat::idAttribute));

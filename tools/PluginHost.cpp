@@ -1,5 +1,8 @@
 #include "PluginHost.h"
 
+#if VORLANE_HOSTS_CLAP
+ #include "ClapPluginInstance.h"
+#endif
 #include "hlvnlib/XmlGate.h"
 
 namespace vorlane::host
@@ -9,6 +12,16 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& pathO
                                                       double sampleRate, int blockSize,
                                                       juce::String& error)
 {
+   #if VORLANE_HOSTS_CLAP
+    if (pathOrUri.endsWithIgnoreCase (".clap"))
+    {
+        auto clap = ClapPluginInstance::load (juce::File::getCurrentWorkingDirectory().getChildFile (pathOrUri), error);
+        if (clap != nullptr)
+            clap->prepareToPlay (sampleRate, blockSize);
+        return clap;
+    }
+   #endif
+
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 
@@ -306,17 +319,33 @@ juce::MemoryBlock lv2HostStateWith (const juce::MemoryBlock& lv2HostState, const
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
+bool isClap (const juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == "CLAP";
+}
+
+std::unique_ptr<juce::XmlElement> pluginDocumentInClapState (const juce::MemoryBlock& clapState)
+{
+    return hlvnlib::XmlGate (documentLimits::stateBytes).parseFramed (clapState.getData(), clapState.getSize());
+}
+
 std::unique_ptr<juce::XmlElement> currentPluginDocument (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
+    if (isClap (plugin))
+        return pluginDocumentInClapState (state);
     return plugin.getPluginDescription().pluginFormatName == "LV2" ? pluginDocumentInLv2State (state) : pluginDocumentIn (state);
 }
 
 bool restorePluginDocument (juce::AudioPluginInstance& plugin, const juce::XmlElement& document)
 {
     juce::MemoryBlock state;
-    if (plugin.getPluginDescription().pluginFormatName == "LV2")
+    if (isClap (plugin))
+    {
+        juce::AudioProcessor::copyXmlToBinary (document, state);
+    }
+    else if (plugin.getPluginDescription().pluginFormatName == "LV2")
     {
         plugin.getStateInformation (state);
         state = lv2HostStateWith (state, document);

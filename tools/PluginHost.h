@@ -10,7 +10,8 @@ namespace vorlane::host
 {
 
 /** Loads a plug-in through JUCE's own hosting, as a DAW would: a VST3 bundle
-    by path, or an LV2 plug-in by URI. Returns null and fills error on failure. */
+    by path, or an LV2 plug-in by URI; a .clap file through ClapPluginInstance.
+    Returns null and fills error on failure. */
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& pathOrUri,
                                                       double sampleRate, int blockSize,
                                                       juce::String& error);
@@ -51,9 +52,15 @@ std::unique_ptr<juce::XmlElement> pluginDocumentInLv2State (const juce::MemoryBl
 /** That LV2 host state with the plug-in document replaced (empty if it holds none). */
 juce::MemoryBlock lv2HostStateWith (const juce::MemoryBlock& lv2HostState, const juce::XmlElement& document);
 
-/** The plug-in's own document as the host saves it now (VST3 or LV2), or null. */
+/** True for a plug-in hosted as CLAP (ClapPluginInstance). */
+bool isClap (const juce::AudioPluginInstance& plugin);
+/** The plug-in document a CLAP state stream holds (the plug-in's framing of
+    it), read through the XML gate within the plug-in's size limit; or null. */
+std::unique_ptr<juce::XmlElement> pluginDocumentInClapState (const juce::MemoryBlock& clapState);
+
+/** The plug-in's own document as the host saves it now (VST3, LV2 or CLAP), or null. */
 std::unique_ptr<juce::XmlElement> currentPluginDocument (juce::AudioPluginInstance& plugin);
-/** Hands the plug-in a document of its own through the host's state (VST3 or LV2). */
+/** Hands the plug-in a document of its own through the host's state (VST3, LV2 or CLAP). */
 bool restorePluginDocument (juce::AudioPluginInstance& plugin, const juce::XmlElement& document);
 
 /** Largest saved host state read: the plug-in's document (at most

@@ -73,9 +73,25 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
     }
 
     const bool lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
+    const bool clap = isClap (plugin);
     std::unique_ptr<juce::XmlElement> head;
 
-    if (lv2)
+    if (clap)
+    {
+        // A CLAP state is the plug-in's own framed document, without a host's wrapping.
+        const auto document = pluginDocumentInClapState (data);
+        if (document != nullptr && document->hasTagName ("VST3PluginState"))
+        {
+            error = name + " is not a saved CLAP plug-in state (a VST3 one? render it with --plugin)";
+            return false;
+        }
+        if (data.toString().containsIgnoreCase ("a pset:Preset"))
+        {
+            error = name + " is not a saved CLAP plug-in state (an LV2 one? render it with --lv2)";
+            return false;
+        }
+    }
+    else if (lv2)
     {
         // JUCE's LV2 hosting saves Turtle, the plug-in's document in its state string.
         if (! data.toString().containsIgnoreCase ("a pset:Preset"))
@@ -96,12 +112,12 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
         // JUCE's VST3 hosting frames the plug-in's component state as base64 text.
         if (! head->hasTagName ("VST3PluginState") || head->getChildByName ("IComponent") == nullptr)
         {
-            error = name + " is not a saved VST3 plug-in state (an LV2 one? render it with --lv2)";
+            error = name + " is not a saved VST3 plug-in state (a CLAP or LV2 one? render it with --clap or --lv2)";
             return false;
         }
     }
 
-    auto document = lv2 ? pluginDocumentInLv2State (data) : pluginDocumentIn (data);
+    auto document = clap ? pluginDocumentInClapState (data) : lv2 ? pluginDocumentInLv2State (data) : pluginDocumentIn (data);
     if (document == nullptr)
     {
         error = name + " holds no " + plugin.getName() + " state: another plug-in's, or damaged";

@@ -47,6 +47,9 @@ ClapEditor::~ClapEditor()
 {
     editor->removeComponentListener (this);
     holder.removeFromDesktop();
+    // As JUCE's own clients do: the processor lets go of its editor (under its
+    // lock, which the audio thread's program changes take) before it is deleted.
+    owner.processor->editorBeingDeleted (editor.get());
     editor.reset();
 }
 

@@ -1,10 +1,19 @@
 #include "ClapTestHost.h"
 
 #include <cstring>
-#include <dlfcn.h>
-#include <poll.h>
 #include <algorithm>
 #include <stdexcept>
+
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+ #include <poll.h>
+#endif
 
 namespace
 {
@@ -57,10 +66,17 @@ const clap_plugin_entry_t* ClapTestHost::entry (const std::string& clapFile)
     auto& e = entries[clapFile];
     if (e == nullptr)
     {
+#ifdef _WIN32
+        HMODULE module = LoadLibraryA (clapFile.c_str());
+        if (module == nullptr)
+            throw std::runtime_error ("cannot load " + clapFile);
+        e = reinterpret_cast<const clap_plugin_entry_t*> (GetProcAddress (module, "clap_entry"));
+#else
         void* module = dlopen (clapFile.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr)
             throw std::runtime_error (dlerror());
         e = static_cast<const clap_plugin_entry_t*> (dlsym (module, "clap_entry"));
+#endif
         if (e == nullptr || ! clap_version_is_compatible (e->clap_version) || ! e->init (clapFile.c_str()))
             throw std::runtime_error ("no usable clap_entry in " + clapFile);
     }
@@ -126,7 +142,7 @@ const void* ClapTestHost::getExtension (const clap_host_t* h, const char* id)
     static const clap_host_state_t state { [] (const clap_host_t* host) { ++of (host).dirty; } };
     static const clap_host_thread_check_t threads {
         [] (const clap_host_t*) { return true; },
-        [] (const clap_host_t* host) { return of (host).processing; },
+        [] (const clap_host_t* host) { return of (host).processing.load(); },
     };
     static const clap_host_timer_support_t timers {
         [] (const clap_host_t* host, uint32_t period, clap_id* id)
@@ -303,12 +319,17 @@ bool ClapTestHost::load (const std::vector<uint8_t>& in, uint64_t chunk)
 
 void ClapTestHost::pump()
 {
-    if (callbackRequested)
-    {
-        callbackRequested = false;
+    if (callbackRequested.exchange (false))
         plugin->on_main_thread (plugin);
-    }
 
+#ifdef _WIN32
+    // The host's message pump: the plug-in's windows and JUCE's messages.
+    for (MSG message; PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE);)
+    {
+        TranslateMessage (&message);
+        DispatchMessageW (&message);
+    }
+#else
     if (fdSupport != nullptr && ! fds.empty())
     {
         std::vector<pollfd> polled;
@@ -319,6 +340,7 @@ void ClapTestHost::pump()
                 if (p.revents != 0)
                     fdSupport->on_fd (plugin, p.fd, CLAP_POSIX_FD_READ);
     }
+#endif
 
     if (timerSupport != nullptr)
     {

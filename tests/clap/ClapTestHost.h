@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,11 +23,12 @@
 #include "clap/ClapExtensions.h"
 
 /** A small CLAP host for one instance of a plug-in from a .clap file: the
-    module is opened with dlopen and its entry initialised once per process.
-    It offers the extensions a Linux host offers (params, latency, tail, state,
-    thread-check, timer-support, posix-fd-support, gui), counts what the
-    plug-in asks of it, and runs the plug-in's descriptors and timers in
-    pump(). The calling thread is both its main and its audio thread. */
+    module is opened (dlopen, LoadLibrary) and its entry initialised once per
+    process. It offers the extensions a Linux host offers (params, latency,
+    tail, state, thread-check, timer-support, posix-fd-support, gui), counts
+    what the plug-in asks of it, and runs the plug-in's descriptors and timers
+    in pump(), on Windows the thread's window messages too. The calling thread
+    is both its main and its audio thread. */
 class ClapTestHost
 {
 public:
@@ -73,14 +75,16 @@ public:
     bool load (const std::vector<uint8_t>& in, uint64_t chunk = UINT64_MAX);
 
     /** Runs the plug-in's main-thread work that is due: callbacks it asked
-        for, readable descriptors, timers. */
+        for, readable descriptors (Linux) or window messages (Windows), timers. */
     void pump();
 
     // What the plug-in asked of the host.
     std::vector<clap_event_param_value_t> outputValues;
     std::vector<std::pair<uint16_t, clap_id>> outputGestures; // event type, parameter
-    int flushRequests = 0, rescans = 0, latencyChanges = 0, tailChanges = 0, restarts = 0,
-        callbacks = 0, dirty = 0, resizeRequests = 0, timersRegistered = 0;
+    // (Counted from any thread the plug-in calls from.)
+    std::atomic<int> flushRequests { 0 }, rescans { 0 }, latencyChanges { 0 }, tailChanges { 0 }, restarts { 0 },
+        callbacks { 0 }, dirty { 0 };
+    int resizeRequests = 0, timersRegistered = 0;
     uint32_t lastResizeWidth = 0, lastResizeHeight = 0;
     std::map<int, uint32_t> fds;           // descriptor, flags
     std::map<clap_id, uint32_t> timers;    // id, period
@@ -91,6 +95,7 @@ private:
 
     clap_host_t host {};
     bool offerFdSupport, offerTimerSupport;
-    bool active = false, processing = false, callbackRequested = false;
+    bool active = false;
+    std::atomic<bool> processing { false }, callbackRequested { false };
     clap_id nextTimer = 1;
 };

@@ -313,6 +313,70 @@ TEST (Clap, LifecyclesInTheOrdersHostsUse)
     EXPECT_FALSE (host.plugin->activate (host.plugin, 48000.0, 1, 512));
 }
 
+TEST (Clap, ResetStartsCleanAsActivationDoes)
+{
+    // After loud noise or after silence, a reset (or a stop and start, or a new
+    // activation) leaves nothing of what played: the same input then plays the
+    // same bits. Settings that ring: a resonant filter swept by the LFO, drive,
+    // feedback.
+    const std::vector<std::pair<std::string, double>> ringing {
+        { "filter_cutoff", 300.0 }, { "filter_resonance", 95.0 }, { "filter_cutoff_mod_depth", 80.0 },
+        { "lfo_sync", 0.0 }, { "lfo_rate", 7.0 }, { "drive", 70.0 }, { "feedback", 40.0 } };
+    enum class Way { reset, stopAndStart, reactivate };
+    const auto play = [&] (Way way, bool noiseFirst)
+    {
+        Host host (clapFile);
+        EXPECT_TRUE (host.activate (48000.0, 256));
+        std::vector<clap_event_param_value_t> values;
+        for (const auto& [id, plain] : ringing)
+            values.push_back (Host::paramEvent (idOf (id), plain));
+        std::vector<const clap_event_header_t*> events;
+        for (const auto& e : values)
+            events.push_back (&e.header);
+
+        juce::Random random (3);
+        std::vector<float> l (256), r (256);
+        for (int block = 0; block < 200; ++block)
+        {
+            for (size_t i = 0; i < l.size(); ++i)
+                l[i] = r[i] = noiseFirst ? random.nextFloat() * 2.0f - 1.0f : 0.0f;
+            host.process (l.data(), r.data(), 256, block == 0 ? events : std::vector<const clap_event_header_t*>());
+        }
+
+        if (way == Way::reset)
+            host.plugin->reset (host.plugin);
+        else if (way == Way::stopAndStart)
+        {
+            host.plugin->stop_processing (host.plugin);
+            host.plugin->start_processing (host.plugin);
+        }
+        else
+        {
+            host.deactivate();
+            EXPECT_TRUE (host.activate (48000.0, 256));
+        }
+
+        std::vector<float> out;
+        for (int block = 0; block < 20; ++block)
+        {
+            for (size_t i = 0; i < l.size(); ++i)
+                l[i] = r[i] = 0.3f * std::sin (0.02f * (float) (block * 256 + (int) i));
+            host.process (l.data(), r.data(), 256);
+            out.insert (out.end(), l.begin(), l.end());
+            out.insert (out.end(), r.begin(), r.end());
+        }
+        return out;
+    };
+
+    const auto reference = play (Way::reactivate, false);
+    for (const auto way : { Way::reset, Way::stopAndStart, Way::reactivate })
+        for (const bool noise : { false, true })
+        {
+            SCOPED_TRACE ((int) way * 2 + (noise ? 1 : 0));
+            EXPECT_TRUE (play (way, noise) == reference);
+        }
+}
+
 TEST (Clap, ManyInstancesShareTheProcessAndPlayAlike)
 {
     // Eight instances side by side, created and destroyed out of order: each

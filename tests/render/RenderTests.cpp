@@ -984,3 +984,90 @@ TEST (Renderer, OneHourAt96kHzInBoundedMemory)
 }
 
 } // namespace
+
+#ifdef VORLANE_CLAP_FILE
+TEST (Renderer, ClapRendersAndSavesWhatTheVst3Does)
+{
+    // Each setting rendered through both formats, pre-roll and all: the same
+    // bits, and the same plug-in document in the saved states (the CLAP's is
+    // the plug-in's own framed document); the CLAP's state restored renders the
+    // same again, on two threads too. The listing shows the same rows.
+    const auto dir = freshFolder ("clap");
+    inputFolder (dir, { { "a.wav", 44100.0, 0.3, 2, 24, 110.0f }, { "b.wav", 48000.0, 0.2, 1, 16, 220.0f } });
+    // A legacy preset: synced rate 5 is "1/2" in the old list.
+    dir.getChildFile ("sweep.vnpr").replaceWithText ("<Vorlane><PARAM id=\"filter_cutoff\" value=\"600\"/><PARAM id=\"lfo_sync\" value=\"1\"/>"
+                                                     "<PARAM id=\"lfo_synced_rate\" value=\"5\"/><PARAM id=\"drive\" value=\"35\"/></Vorlane>");
+    const juce::StringArray clap { "--clap", VORLANE_CLAP_FILE };
+    const juce::StringArray common { "--seconds", "0.4" };
+    const juce::StringArray table[] = {
+        { "--set", "dry_wet=0" },
+        ringing,
+        { "--preset", "sweep.vnpr", "--set", "out_gain=-3", "--block", "100" },
+        { "--set", "lfo_wave=5", "--set", "lfo_sync=0", "--set", "lfo_rate=5", "--set", "filter_cutoff_mod_depth=100", "--seed", "7" },
+        { "--quality", "8", "--render-quality", "16", "--set", "drive=80", "--set", "shape=100", "--no-preroll" },
+        { "--set", "lfo_wave=SQUARE", "--set", "lfo_synced_rate=1/16", "--set", "notch_gain=-INF", "--tail", "0.5" },
+    };
+    int row = 0;
+    for (const auto& settings : table)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto name = juce::String (row++);
+        const auto vst3 = render (common + settings + juce::StringArray { "--out", name + "v.wav", "--save-state", name + "v.state" }, dir);
+        const auto clapRun = render (common + settings + clap + juce::StringArray { "--out", name + "c.wav", "--save-state", name + "c.state" }, dir);
+        ASSERT_EQ (vst3.exitCode, 0) << vst3.err;
+        ASSERT_EQ (clapRun.exitCode, 0) << clapRun.err;
+        EXPECT_EQ (clapRun.out.replace ("(CLAP)", "(VST3)").replace (name + "c.wav", name + "v.wav").upToLastOccurrenceOf ("peak", false, false),
+                   vst3.out.upToLastOccurrenceOf ("peak", false, false));
+        EXPECT_TRUE (fileBytes (dir.getChildFile (name + "v.wav")) == fileBytes (dir.getChildFile (name + "c.wav")));
+
+        const auto vDoc = vorlane::host::pluginDocumentIn (fileBytes (dir.getChildFile (name + "v.state")));
+        const auto cDoc = vorlane::host::pluginDocumentInClapState (fileBytes (dir.getChildFile (name + "c.state")));
+        ASSERT_NE (vDoc, nullptr);
+        ASSERT_NE (cDoc, nullptr);
+        if (! settings.contains ("--seed")) // each instance its own
+            for (auto* doc : { vDoc.get(), cDoc.get() })
+                doc->removeAttribute ("Random_Seed");
+        EXPECT_EQ (cDoc->toString(), vDoc->toString());
+
+        ASSERT_EQ (render (common + clap + juce::StringArray { "--state", name + "c.state", "--out", name + "again.wav" }
+                               + (settings.contains ("--block") ? juce::StringArray { "--block", "100" } : juce::StringArray())
+                               + (settings.contains ("--no-preroll") ? juce::StringArray { "--no-preroll" } : juce::StringArray())
+                               + (settings.contains ("--tail") ? juce::StringArray { "--tail", "0.5" } : juce::StringArray()), dir).exitCode, 0);
+        EXPECT_TRUE (fileBytes (dir.getChildFile (name + "again.wav")) == fileBytes (dir.getChildFile (name + "c.wav")));
+    }
+
+    // A batch of files on two threads, one instance each.
+    for (const auto& [args, format] : { std::pair { juce::StringArray(), "v" }, std::pair { clap, "c" } })
+    {
+        const auto run = render (juce::StringArray { "--in", "in", "--jobs", "2", "--state", juce::String ("1") + format + ".state",
+                                                     "--out", juce::String (format) + "jobs" } + args, dir);
+        EXPECT_TRUE (run.out.contains ("2 rendered, 1 failed")) << run.out << run.err;
+    }
+    for (const char* file : { "a.wav", "b.wav" })
+        EXPECT_TRUE (fileBytes (dir.getChildFile ("vjobs").getChildFile (file)) == fileBytes (dir.getChildFile ("cjobs").getChildFile (file)))
+            << file;
+
+    const auto vList = render ({ "--list" }, dir), cList = render (clap + juce::StringArray { "--list" }, dir);
+    ASSERT_EQ (cList.exitCode, 0) << cList.err;
+    const auto cRows = juce::StringArray::fromLines (cList.out.trimEnd());
+    auto vRows = juce::StringArray::fromLines (vList.out.trimEnd());
+    vRows.removeRange (cRows.size(), vRows.size()); // the VST3 lists JUCE's MIDI controllers after these
+    EXPECT_GT (cRows.size(), 22);
+    EXPECT_EQ (cRows.joinIntoString ("\n"), vRows.joinIntoString ("\n"));
+
+    // What it cannot take it refuses, and says why; nothing is printed as set.
+    const struct { juce::StringArray args; int code; const char* says; } refused[] = {
+        { { "--state", "0v.state" }, 1, "not a saved CLAP plug-in state (a VST3 one?" },
+        { { "--set", "drive=200" }, 2, "Drive takes 0 to 100 %" },
+        { { "--clap", "missing.clap" }, 1, "cannot open" },
+        { { "--clap", "in/a.wav" }, 2, "give the path of a .clap file" },
+    };
+    for (const auto& r : refused)
+    {
+        const auto run = render (common + clap + r.args + juce::StringArray { "--out", "refused.wav" }, dir);
+        EXPECT_EQ (run.exitCode, r.code) << run.err;
+        EXPECT_TRUE (run.err.contains (r.says)) << run.err;
+        EXPECT_FALSE (run.out.contains ("set:")) << run.out;
+    }
+}
+#endif
