@@ -46,9 +46,16 @@ public:
     void buildRandomTables (int64_t seed) noexcept;
     int64_t getRandomSeed() const noexcept { return randomSeed; }
 
-    /** Back to as prepared: the phase restarts; the last phase and the
-        random read position carry on. */
-    void reset() noexcept { phase = 0.0; }
+    /** Back to the start of the waves: the phase, and the random waves' read
+        position with it, so that a prepared or reset LFO plays what a new one
+        with the same tables plays (a bounce after the host prepares again,
+        or a second render on the same instance, repeats the first). */
+    void reset() noexcept
+    {
+        phase = 0.0;
+        lastPhase = 0.0;
+        randomIndex = 0;
+    }
 
     /** Preparation for a sample rate: restarts the phase and chooses how it is
         accumulated. A single-precision phase loses most of a slow LFO's step

@@ -127,6 +127,24 @@ TEST (Lfo, PhaseRunsOnAcrossBlocksAndRestartsOnPreparation)
 
     lfo.reset();
     EXPECT_FLOAT_EQ (render (lfo, 1, s)[0], 0.5f);
+
+    // Every wave, the random ones too, plays again from its start after a
+    // preparation: the same as a new LFO with the same tables.
+    for (int wave = 0; wave < vorlane::Lfo::numWaves; ++wave)
+    {
+        SCOPED_TRACE (wave);
+        vorlane::LfoSettings w;
+        w.rate = 40.0f;
+        w.wave = wave;
+        vorlane::Lfo played, fresh;
+        played.buildRandomTables (11);
+        fresh.buildRandomTables (11);
+        played.prepare (48000.0);
+        fresh.prepare (48000.0);
+        render (played, 30000, w, 48000.0); // some way into the random tables
+        played.prepare (48000.0);
+        EXPECT_EQ (render (played, 5000, w, 48000.0), render (fresh, 5000, w, 48000.0));
+    }
 }
 
 TEST (Lfo, SlowRatesKeepTimeAtEverySampleRate)
