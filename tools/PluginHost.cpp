@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "ParameterValues.h"
+
 #include "hlvnlib/XmlGate.h"
 
 namespace vorlane::host
@@ -87,7 +89,7 @@ bool setParameterPlain (juce::AudioPluginInstance& plugin, const juce::String& i
     if (p == nullptr)
         return false;
 
-    const float normalised = p->getValueForText (juce::String (plainValue, 6));
+    const float normalised = ParameterValues::normalisedForStored (*p, juce::String (plainValue, 6));
     p->beginChangeGesture();
     p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
     p->endChangeGesture();

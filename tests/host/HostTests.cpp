@@ -547,7 +547,7 @@ TEST_F (HostedLv2, ThePluginsOwnChangesReachTheHostThroughItsEditor)
 namespace
 {
 
-TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
+TEST (Lv2Bundle, MetadataNamesTheMakerAndThePresets)
 {
     juce::String all;
     for (const auto& ttl : juce::File (VORLANE_LV2_BUNDLE).findChildFiles (juce::File::findFiles, false, "*.ttl"))
@@ -557,7 +557,9 @@ TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
     EXPECT_TRUE (all.contains ("foaf:homepage <https://halvern-audio.com>")) << all;
     EXPECT_TRUE (all.contains ("foaf:mbox <mailto:support@halvern-audio.com>")) << all;
     EXPECT_TRUE (all.contains ("a pset:Preset")) << all;
-    EXPECT_TRUE (all.contains ("rdfs:label \"Default\"")) << all;
+    // The factory presets, without a preset for JUCE's placeholder program.
+    EXPECT_TRUE (all.contains ("rdfs:label \"Acid Squelch\"")) << all;
+    EXPECT_FALSE (all.contains ("rdfs:label \"Default\"")) << all;
     // An empty IRI would name the metadata file itself.
     EXPECT_FALSE (all.contains ("<>")) << all;
 }
