@@ -29,7 +29,15 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     preciseControlsChosen = vorlane::preferences::readPreciseControls (preferences.get());
     PresetManager::installFactoryBank (preferences.get());
 
-    presets.loadStartupPreset (vorlane::factory::startupPresetName);
+    // An LV2 host starts every port at the bundle's defaults, which are the embedded
+    // start-up preset's values (the manifest is written from such an instance), and
+    // those win over whatever the instance loaded: so an LV2 instance starts there, under
+    // its name, whatever the user's folder holds (a default of the user's own, a changed
+    // or deleted start-up preset).
+    if (wrapperType == wrapperType_LV2)
+        presets.loadEmbeddedFactoryPreset (vorlane::factory::startupPresetName);
+    else
+        presets.loadStartupPreset (vorlane::factory::startupPresetName);
 }
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()

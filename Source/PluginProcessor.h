@@ -4,6 +4,7 @@
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostPresetName.h"
 #include "Parameters.h"
 #include "Preferences.h"
 #include "PresetManager.h"
@@ -12,7 +13,8 @@
 #include "StateDocument.h"
 #include "hlvnlib/CCMapper.h"
 
-class VorlaneAudioProcessor : public juce::AudioProcessor
+class VorlaneAudioProcessor : public juce::AudioProcessor,
+                              public HostPresetName
 {
 public:
     static constexpr int channelCount = SignalChain::channelCount;
@@ -56,6 +58,13 @@ public:
     // presets are the preset library's, not the host's program list.
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
+
+    /** A preset the host loaded named itself: the name of the sound in use. */
+    void hostLoadedPreset (const juce::String& name) override
+    {
+        if (name.isNotEmpty())
+            setCurrentPresetName (name);
+    }
 
     //==============================================================================
     // Host document: save and restore (StateDocument).

@@ -3,6 +3,7 @@
 #include "DocumentReading.h"
 #include "StateFormat.h"
 #include "UserFolders.h"
+#include "hlvnlib/XmlGate.h"
 
 namespace vorlane
 {
@@ -35,19 +36,30 @@ juce::StringArray getPresetNames()
     return names;
 }
 
+namespace
+{
+    juce::Result loadPresetDocument (std::unique_ptr<juce::XmlElement> xml, juce::AudioProcessorValueTreeState& parameters)
+    {
+        if (xml == nullptr)
+            return juce::Result::fail (presets::invalidFileMessage);
+
+        auto document = juce::ValueTree::fromXml (*xml);
+        if (! prepareDocument (document, parameters))
+            return juce::Result::fail (presets::invalidFileMessage);
+
+        parameters.state = document;
+        return juce::Result::ok();
+    }
+} // namespace
+
 juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters)
 {
-    auto xml = readXmlFile (file);
+    return loadPresetDocument (readXmlFile (file), parameters);
+}
 
-    if (xml == nullptr)
-        return juce::Result::fail (presets::invalidFileMessage);
-
-    auto document = juce::ValueTree::fromXml (*xml);
-    if (! prepareDocument (document, parameters))
-        return juce::Result::fail (presets::invalidFileMessage);
-
-    parameters.state = document;
-    return juce::Result::ok();
+juce::Result loadPresetText (const juce::String& text, juce::AudioProcessorValueTreeState& parameters)
+{
+    return loadPresetDocument (hlvnlib::XmlGate (documentLimits::stateBytes).parse (text), parameters);
 }
 
 juce::Result savePresetFile (const juce::ValueTree& state, const juce::File& file)

@@ -39,6 +39,8 @@ juce::StringArray getPresetNames();
     history stays, the root tag is not tested; see prepareDocument). Touches neither the version
     marker nor the current preset name. */
 juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters);
+/** loadPresetFile for a preset's text (an embedded factory preset). */
+juce::Result loadPresetText (const juce::String& text, juce::AudioProcessorValueTreeState& parameters);
 
 /** Writes the tree as a preset file. Everything this version writes holds
     extended synced-rate indices, so the written root always carries

@@ -41,6 +41,13 @@ void PresetManager::loadStartupPreset (const juce::String& fallbackName)
     }
 }
 
+void PresetManager::loadEmbeddedFactoryPreset (const juce::String& name)
+{
+    for (const auto& preset : vorlane::factory::bank())
+        if (preset.name == name && document.loadText (preset.text()))
+            currentPresetName = name;
+}
+
 void PresetManager::loadPresetByIndex (const juce::StringArray& names, int index)
 {
     const auto name = juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();

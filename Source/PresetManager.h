@@ -25,6 +25,10 @@ public:
     /** The user's default preset if there is one, else the named preset if it
         exists, else nothing. Runs while nothing else can see the processor. */
     void loadStartupPreset (const juce::String& fallbackName);
+    /** The factory preset of this name as the plug-in embeds it, whatever the
+        presets folder holds; nothing if there is none. Runs while nothing else
+        can see the processor. */
+    void loadEmbeddedFactoryPreset (const juce::String& name);
     void loadPresetByIndex (const juce::StringArray& names, int index);
     /** Step through the presets folder, wrapping round at both ends. */
     void selectPreviousPreset() { selectAdjacentPreset (-1); }

@@ -202,6 +202,18 @@ bool StateDocument::loadFile (const juce::File& file)
     return true;
 }
 
+bool StateDocument::loadText (const juce::String& text)
+{
+    parameters.state.removeProperty (extendedSyncProperty, nullptr);
+
+    if (vorlane::loadPresetText (text, parameters).failed())
+        return false;
+
+    discardPending();
+    migrateIfLegacy();
+    return true;
+}
+
 bool StateDocument::loadProgramValues (const juce::File& file)
 {
     // File access and parsing on the audio thread are accepted for this path

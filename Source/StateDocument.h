@@ -61,6 +61,8 @@ public:
     juce::ValueTree copyForPreset();
     /** A preset or program file as the tree (migrated if legacy); false if refused. */
     bool loadFile (const juce::File& file);
+    /** The same for a preset's text. */
+    bool loadText (const juce::String& text);
 
     //==============================================================================
     // A program change on the audio thread.

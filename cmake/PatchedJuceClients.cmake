@@ -9,7 +9,8 @@
 # cmake/patches/juce-7.0.5-vst3-wrapper/ (the VST3 wrapper):
 #   0001 refuses a saved state whose private-data size does not fit in the
 #        block, and reads the private data only in the form the wrapper writes;
-#   0002 processes a host block longer than the prepared maximum in slices.
+#   0002 processes a host block longer than the prepared maximum in slices;
+#   0003 flags the parameters that carry MIDI controllers hidden.
 #
 # cmake/patches/juce-7.0.5-lv2-client/ (the LV2 client):
 #   0001 every parameter is an LV2 control input port (plain units) instead of a
@@ -37,7 +38,12 @@
 #   0009 options and bounded block lengths are optional: the maximum block length comes from an
 #        atom:Int or atom:Long option of any integer size, else 4096 frames;
 #   0010 the atom input and output are optional connections;
-#   0011 no feature is required: without urid:map the instance maps its own URIDs.
+#   0011 no feature is required: without urid:map the instance maps its own URIDs;
+#   0012 each parameter port carries the properties, unit and scale points the plug-in
+#        gives it (Source/Lv2PortInfo.h), and the plug-in its classes;
+#   0013 no LV2 preset for the single placeholder program;
+#   0014 the message thread waits for messages instead of waking every millisecond;
+#   0015 a preset that names itself in its state gives the processor its name.
 
 # FORMAT: the client's name in JUCE (VST3, LV2); WRAPPER: the wrapper source
 # inside the client module; SERIES: the folder of its patches in cmake/patches.

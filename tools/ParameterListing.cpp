@@ -17,8 +17,9 @@ namespace
 {
 
 /** The IDs presets and --set use, for each parameter the host shows: read
-    from the plug-in's own document (VST3 hosting shows a number, LV2 hosting
-    a URI-like name). */
+    from the plug-in's own document and matched to the host's parameters as
+    --set matches them (VST3 hosting shows a number, LV2 hosting the port
+    symbol as "sym:<id>"). */
 std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::AudioPluginInstance& plugin)
 {
     std::map<juce::AudioProcessorParameter*, juce::String> ids;
@@ -27,12 +28,6 @@ std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::Audio
             if (auto* p = findParameter (plugin, child->getStringAttribute (stateFormat::idAttribute)))
                 ids.emplace (p, child->getStringAttribute (stateFormat::idAttribute));
 
-    // LV2 hosting names each parameter "des:<plug-in URI>:<id>".
-    for (auto* p : plugin.getParameters())
-        if (const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            if (ids.count (p) == 0 && hosted->getParameterID().startsWith ("des:"))
-                ids.emplace (p, hosted->getParameterID().fromLastOccurrenceOf (":", false, false));
-
     return ids;
 }
 
@@ -40,14 +35,19 @@ std::map<juce::AudioProcessorParameter*, juce::String> parameterIds (juce::Audio
 
 void listParameters (juce::AudioPluginInstance& plugin)
 {
-    // A row per parameter the host shows: the ID presets use ("-" for what
-    // the host's wrapper adds: bypass, MIDI controllers as parameters), and
-    // last the host's own ID (VST3 shows a number).
+    // A row per parameter: the ID presets use ("-" for the bypass, which
+    // the host's wrapper adds), and last the host's own ID (VST3 shows a
+    // number). The parameters JUCE's VST3 client adds to carry MIDI
+    // controllers are left out: no preset names them and no host automates
+    // them (--set still takes them by host ID).
     const auto ids = parameterIds (plugin);
     std::cout << "ID\tNAME\tVALUE\tRANGE\tHOST_ID\n";
     for (auto* p : plugin.getParameters())
     {
         const auto id = ids.find (p);
+        if (id == ids.end() && p != plugin.getBypassParameter() && ! p->isAutomatable())
+            continue;
+
         const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
         std::cout << (id != ids.end() ? id->second : juce::String ("-")) << "\t" << p->getName (64) << "\t"
                   << p->getCurrentValueAsText() << "\t" << (p->isAutomatable() ? ParameterValues (*p).describe() : juce::String())

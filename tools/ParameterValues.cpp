@@ -110,21 +110,6 @@ double ParameterValues::boundaryEnd (bool top) const
 ParameterValues::ParameterValues (juce::AudioProcessorParameter& p)
     : parameter (p), unit (p.getLabel().trim())
 {
-    // The range. An end whose text is a number in the parameter's unit is
-    // that number ("80 Hz"). Otherwise ("-INF dB", "SINE") it is found from
-    // the plug-in's parsing, which snaps to the parameter's step and clamps:
-    // below min + step/2 everything maps to 0, and the next change comes one
-    // step later, so two bisected boundaries give both step and end.
-    if (const auto low = parseNumber (parameter.getText (0.0f, 1024), unit))
-        lowest = *low;
-    else
-        lowest = boundaryEnd (false);
-
-    if (const auto high = parseNumber (parameter.getText (1.0f, 1024), unit))
-        highest = *high;
-    else
-        highest = boundaryEnd (true);
-
     // The names: every text that is not a plain number, at the middle of the
     // first span of positions that shows it.
     juce::String current;
@@ -150,6 +135,31 @@ ParameterValues::ParameterValues (juce::AudioProcessorParameter& p)
         }
     }
     closeRun (textProbes);
+
+    // A parameter whose every step has a name of its own (a host's list of
+    // choices, a two-way switch) takes the step's index as its number.
+    if (named.size() >= 2 && parameter.getNumSteps() == (int) named.size())
+    {
+        indexed = true;
+        lowest = 0.0;
+        highest = (double) named.size() - 1.0;
+        return;
+    }
+
+    // The range. An end whose text is a number in the parameter's unit is
+    // that number ("80 Hz"). Otherwise ("-INF dB", "SINE") it is found from
+    // the plug-in's parsing, which snaps to the parameter's step and clamps:
+    // below min + step/2 everything maps to 0, and the next change comes one
+    // step later, so two bisected boundaries give both step and end.
+    if (const auto low = parseNumber (parameter.getText (0.0f, 1024), unit))
+        lowest = *low;
+    else
+        lowest = boundaryEnd (false);
+
+    if (const auto high = parseNumber (parameter.getText (1.0f, 1024), unit))
+        highest = *high;
+    else
+        highest = boundaryEnd (true);
 }
 
 std::optional<float> ParameterValues::parse (const juce::String& text, juce::String& error) const
@@ -168,6 +178,20 @@ std::optional<float> ParameterValues::parse (const juce::String& text, juce::Str
         return std::nullopt;
     }
 
+    if (indexed)
+    {
+        if (*number != std::floor (*number) || *number < lowest || *number > highest)
+        {
+            error = "not one of its values; " + parameter.getName (64) + " takes " + describe();
+            return std::nullopt;
+        }
+        // A host puts step k of n at k / (n - 1); the middle of the span that
+        // shows the name is the fallback.
+        const auto& step = named[(size_t) *number];
+        const auto exact = (float) (*number / highest);
+        return parameter.getText (exact, 1024).trim() == step.text ? exact : step.normalised;
+    }
+
     // Bisection and the parser's single precision leave a little slack at the ends.
     const double slack = 1e-6 * juce::jmax (1.0, std::isfinite (highest - lowest) ? highest - lowest : 1.0);
     if (*number < lowest - slack || *number > highest + slack)
@@ -177,6 +201,21 @@ std::optional<float> ParameterValues::parse (const juce::String& text, juce::Str
     }
 
     return normalisedFor (*number);
+}
+
+float ParameterValues::normalisedForStored (juce::AudioProcessorParameter& p, const juce::String& number)
+{
+    // Only a parameter with a few steps can have every step named.
+    if (p.isDiscrete() && p.getNumSteps() <= textProbes)
+    {
+        const ParameterValues values (p);
+        juce::String unused;
+        if (values.indexed)
+            if (const auto normalised = values.parse (number, unused))
+                return *normalised;
+    }
+
+    return p.getValueForText (number);
 }
 
 juce::String ParameterValues::describe() const

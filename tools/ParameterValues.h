@@ -14,7 +14,9 @@ namespace vorlane::host
       (which clamps: every number at or below the minimum maps to 0);
     - its named values: the texts the plug-in shows that are not a number in
       the parameter's unit ("SQUARE", "1/4", "POST", "-INF dB"), each with a
-      normalised position inside the span that shows it. */
+      normalised position inside the span that shows it;
+    - where every step of the parameter has a name (an LV2 host's choices and
+      switches, a VST3 host's bypass), numbers are the steps' indices. */
 class ParameterValues
 {
 public:
@@ -38,6 +40,13 @@ public:
     double minimum() const noexcept { return lowest; }
     double maximum() const noexcept { return highest; }
     const std::vector<Named>& names() const noexcept { return named; }
+    /** Whether every step has a name of its own, and numbers are the steps' indices. */
+    bool stepsAreNamed() const noexcept { return indexed; }
+
+    /** The normalised value for a number as documents store it: a step's
+        index where every step is named (parse()), else the plug-in's own text
+        parsing of it (which clamps). */
+    static float normalisedForStored (juce::AudioProcessorParameter& parameter, const juce::String& number);
 
     /** A number, optionally followed by the unit; finite numbers only. */
     static std::optional<double> parseNumber (const juce::String& text, const juce::String& unit = {});
@@ -51,6 +60,7 @@ private:
     double lowest = -std::numeric_limits<double>::infinity();
     double highest = std::numeric_limits<double>::infinity();
     std::vector<Named> named;
+    bool indexed = false; // numbers are indices into named
 
     float normalisedFor (double plain) const;
     double boundaryEnd (bool top) const;

@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "ParameterValues.h"
+
 #if VORLANE_HOSTS_CLAP
  #include "ClapPluginInstance.h"
 #endif
@@ -100,7 +102,7 @@ bool setParameterPlain (juce::AudioPluginInstance& plugin, const juce::String& i
     if (p == nullptr)
         return false;
 
-    const float normalised = p->getValueForText (juce::String (plainValue, 6));
+    const float normalised = ParameterValues::normalisedForStored (*p, juce::String (plainValue, 6));
     p->beginChangeGesture();
     p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
     p->endChangeGesture();

@@ -146,7 +146,7 @@ bool restoreStateFile (juce::AudioPluginInstance& plugin, const juce::File& file
         if (p == nullptr)
             continue;
 
-        const auto expected = p->getText (p->getValueForText (effectiveValue (id, value, doc.extendedSync)), 1024);
+        const auto expected = p->getText (ParameterValues::normalisedForStored (*p, effectiveValue (id, value, doc.extendedSync)), 1024);
         const auto actual = p->getCurrentValueAsText();
         if (expected != actual)
         {
@@ -224,7 +224,7 @@ bool applyPreset (juce::AudioPluginInstance& plugin, const juce::File& file, juc
             continue;
 
         const float normalised = ParameterValues::parseNumber (value).has_value()
-                                     ? p->getValueForText (effectiveValue (id, value, doc.extendedSync))
+                                     ? ParameterValues::normalisedForStored (*p, effectiveValue (id, value, doc.extendedSync))
                                      : p->getDefaultValue();
         p->beginChangeGesture();
         p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
@@ -287,7 +287,7 @@ bool checkParametersPlay (juce::AudioPluginInstance& plugin, const juce::StringA
         if (p == nullptr || it == doc.values.end())
             continue;
 
-        const auto plays = p->getText (p->getValueForText (it->second), 1024);
+        const auto plays = p->getText (ParameterValues::normalisedForStored (*p, it->second), 1024);
         if (plays != p->getCurrentValueAsText())
         {
             error = "the plug-in did not take " + id + ": it plays " + plays + ", the host holds " + p->getCurrentValueAsText();

@@ -312,6 +312,33 @@ TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
     EXPECT_FALSE (vorlane::getPresetsFolder().getParentDirectory().getChildFile ("escape.vnpr").exists());
 }
 
+TEST_F (EditorTest, PresetNameFollowsPresetsTheHostLoads)
+{
+    auto& label = *panel().getPresetBar().presetNameLabel;
+    tick();
+    EXPECT_EQ (label.getText(), "INIT");
+
+    // An LV2 factory preset: the LV2 client hands over the name its state carries.
+    processor->hostLoadedPreset ("Acid Squelch");
+    tick();
+    EXPECT_EQ (label.getText(), "Acid Squelch");
+
+    // A .vstpreset: the host restores the sound-only document it holds.
+    juce::XmlElement document ("Vorlane");
+    document.setAttribute ("Extended_Sync", 1);
+    document.setAttribute ("Sound_Only", 1);
+    auto* param = document.createNewChildElement ("PARAM");
+    param->setAttribute ("id", "filter_cutoff");
+    param->setAttribute ("value", 1800.0);
+    document.createNewChildElement ("Preset_Name")->setAttribute ("Preset_Name", "Telephone");
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (document, state);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    tick();
+    EXPECT_EQ (label.getText(), "Telephone");
+    EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 1800.0f, 0.5f);
+}
+
 TEST_F (EditorTest, ProgramChangeWithTheEditorOpenShowsThePresetName)
 {
     // The program list is read when an instance is created: files first.

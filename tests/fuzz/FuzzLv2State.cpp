@@ -2,7 +2,8 @@
 // hand-edited session hands them over: the built LV2 is loaded as a host loads it.
 //
 // Input: a list of properties, each [key][type][length: 2 bytes, little-endian][bytes].
-// key: 0 the state string, 1 the program, 2 the port-value record, else an unknown key.
+// key: 0 the state string, 1 the program, 2 the port-value record, 3 a preset's name,
+//      else an unknown key.
 // type: 0 atom:String, 1 atom:Int, 2 atom:Vector, 3 atom:Chunk, 4 atom:Float,
 //       5 the bytes as a state block (framed XML) in JUCE's base64, as an atom:String,
 //       6 the bytes as the body of an atom:Vector of atom:Float;
@@ -16,8 +17,11 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -61,20 +65,66 @@ Plugin& plugin()
     return p;
 }
 
+/** The id and value of each PARAM element in a saved document. */
+std::vector<std::pair<std::string, std::string>> paramsIn (const std::string& xml)
+{
+    const auto attribute = [] (const std::string& element, const char* name)
+    {
+        const auto key = std::string (" ") + name + "=\"";
+        const auto at = element.find (key);
+        if (at == std::string::npos)
+            return std::string();
+        const auto from = at + key.size();
+        return element.substr (from, element.find ('"', from) - from);
+    };
+
+    std::vector<std::pair<std::string, std::string>> result;
+    for (auto at = xml.find ("<PARAM "); at != std::string::npos; at = xml.find ("<PARAM ", at + 1))
+    {
+        const auto element = xml.substr (at, xml.find ('>', at) - at);
+        result.emplace_back (attribute (element, "id"), attribute (element, "value"));
+    }
+    return result;
+}
+
+/** The state string a save gives, as its document. */
+std::string savedDocument (Plugin& p, LV2_URID stateKey)
+{
+    StateProperties saved;
+    if (p.state->save (p.handle, StateProperties::store, &saved, LV2_STATE_IS_POD, p.features.get()) != LV2_STATE_SUCCESS)
+        fail ("save failed");
+    const auto it = saved.values.find (stateKey);
+    if (it == saved.values.end())
+        fail ("no state string saved");
+    return documentOf (fromJuceBase64 (it->second.bytes.c_str()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = plugin();
+    const auto stateKey = p.urids.map (p.uri (":StateString").c_str());
+
+    // The plug-in's parameters: those a fresh instance saves.
+    static const auto parameterIds = [&]
+    {
+        std::set<std::string> ids;
+        for (const auto& [id, value] : paramsIn (savedDocument (p, stateKey)))
+            ids.insert (id);
+        return ids;
+    }();
+
     const LV2_URID keys[] = { p.urids.map (p.uri (":StateString").c_str()), p.urids.map (p.uri (":Program").c_str()),
-                              p.urids.map (p.uri (":PortValues").c_str()), p.urids.map (p.uri (":Unknown").c_str()) };
+                              p.urids.map (p.uri (":PortValues").c_str()), p.urids.map (p.uri (":PresetName").c_str()),
+                              p.urids.map (p.uri (":Unknown").c_str()) };
     const LV2_URID types[] = { p.urids.map (LV2_ATOM__String), p.urids.map (LV2_ATOM__Int), p.urids.map (LV2_ATOM__Vector),
                                p.urids.map (LV2_ATOM__Chunk), p.urids.map (LV2_ATOM__Float) };
 
     StateProperties props;
     for (size_t at = 0; at + 4 <= size;)
     {
-        const auto key = keys[data[at] % 4];
+        const auto key = keys[data[at] % 5];
         const auto typeSelector = data[at + 1];
         const auto length = std::min ((size_t) (data[at + 2] | data[at + 3] << 8), size - at - 4);
         std::string bytes (reinterpret_cast<const char*> (data + at + 4), length);
@@ -95,16 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     p.state->restore (p.handle, StateProperties::retrieve, &props, 0, p.features.get());
 
-    // Whatever was restored, the instance saves a state whose values are all numbers.
-    StateProperties saved;
-    if (p.state->save (p.handle, StateProperties::store, &saved, LV2_STATE_IS_POD, p.features.get()) != LV2_STATE_SUCCESS)
-        fail ("save failed");
-    const auto it = saved.values.find (keys[0]);
-    if (it == saved.values.end())
-        fail ("no state string saved");
-    const auto xml = documentOf (fromJuceBase64 (it->second.bytes.c_str()));
-    if (xml.find ("<PARAM") == std::string::npos || xml.find ("value=\"nan") != std::string::npos
-        || xml.find ("value=\"inf") != std::string::npos || xml.find ("value=\"-inf") != std::string::npos)
-        fail ("a saved parameter is not a number");
+    // Whatever was restored, the instance saves a state in which every parameter's value
+    // is a number. (A PARAM element whose id names no parameter is ignored and kept as
+    // it came, as the container keeps it.)
+    size_t numParameters = 0;
+    for (const auto& [id, value] : paramsIn (savedDocument (p, stateKey)))
+    {
+        if (parameterIds.count (id) == 0)
+            continue;
+        ++numParameters;
+        char* end = nullptr;
+        const auto number = std::strtod (value.c_str(), &end);
+        if (value.empty() || *end != 0 || ! std::isfinite (number))
+            fail ("a saved parameter is not a number");
+    }
+    if (numParameters == 0)
+        fail ("no parameter saved");
     return 0;
 }

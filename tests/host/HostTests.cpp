@@ -347,14 +347,22 @@ TEST_F (HostedLv2, TheHostStartsFromTheValuesThePluginPlays)
     const auto b = renderDemo (*vst3, 0.5);
     EXPECT_LT (worstDifference (a, b), 1e-6f);
 
-    // A start the host cannot know of (here no start-up preset, so the
-    // parameters' own defaults): the host's values win, so what the host
-    // shows is what plays.
+    // Without the start-up preset in the user's folder, the LV2 still starts
+    // from the one it embeds, where the host starts its ports: the sound the
+    // host shows plays under the name it belongs to (not "INIT").
+    const auto presetName = [] (juce::AudioPluginInstance& p)
+    {
+        const auto document = vorlane::host::currentPluginDocument (p);
+        const auto* name = document != nullptr ? document->getChildByName ("Preset_Name") : nullptr;
+        return name != nullptr ? name->getStringAttribute ("Preset_Name") : juce::String ("(none)");
+    };
+    EXPECT_EQ (presetName (*lv2), "Typical");
     startup.deleteFile();
     auto other = loadLv2();
     ASSERT_NE (other, nullptr);
     for (const auto& [id, value] : typical)
         EXPECT_FLOAT_EQ (hostValue (*other, id), value) << id;
+    EXPECT_EQ (presetName (*other), "Typical");
     EXPECT_LT (worstDifference (renderDemo (*other, 0.5), b), 1e-6f);
 }
 
@@ -550,7 +558,7 @@ TEST_F (HostedLv2, ThePluginsOwnChangesReachTheHostThroughItsEditor)
 namespace
 {
 
-TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
+TEST (Lv2Bundle, MetadataNamesTheMakerAndThePresets)
 {
     juce::String all;
     for (const auto& ttl : juce::File (vorlane::hosted::lv2Bundle()).findChildFiles (juce::File::findFiles, false, "*.ttl"))
@@ -560,7 +568,9 @@ TEST (Lv2Bundle, MetadataNamesTheMakerAndThePreset)
     EXPECT_TRUE (all.contains ("foaf:homepage <https://halvern-audio.com>")) << all;
     EXPECT_TRUE (all.contains ("foaf:mbox <mailto:support@halvern-audio.com>")) << all;
     EXPECT_TRUE (all.contains ("a pset:Preset")) << all;
-    EXPECT_TRUE (all.contains ("rdfs:label \"Default\"")) << all;
+    // The factory presets, without a preset for JUCE's placeholder program.
+    EXPECT_TRUE (all.contains ("rdfs:label \"Acid Squelch\"")) << all;
+    EXPECT_FALSE (all.contains ("rdfs:label \"Default\"")) << all;
     // An empty IRI would name the metadata file itself.
     EXPECT_FALSE (all.contains ("<>")) << all;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ParameterValues.h"
 #include "PluginHost.h"
 
 namespace vorlane::hosted
@@ -41,11 +42,25 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (double rate = 48000.0
     return instance;
 }
 
-/** A hosted LV2 parameter's value in plain units, as the host holds it. */
+/** A hosted LV2 parameter's value in plain units, as the host holds it: the
+    number it shows, or for a switch or choice the index of the value it shows. */
 inline float hostValue (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
     auto* p = vorlane::host::findParameter (plugin, id);
-    return p == nullptr ? std::numeric_limits<float>::quiet_NaN() : p->getText (p->getValue(), 100).getFloatValue();
+    if (p == nullptr)
+        return std::numeric_limits<float>::quiet_NaN();
+
+    const auto text = p->getText (p->getValue(), 100);
+    if (p->isDiscrete() && p->getNumSteps() <= 64)
+    {
+        const vorlane::host::ParameterValues values (*p);
+        if (values.stepsAreNamed())
+            for (size_t k = 0; k < values.names().size(); ++k)
+                if (values.names()[k].text == text.trim())
+                    return (float) k;
+    }
+
+    return text.getFloatValue();
 }
 
 } // namespace vorlane::hosted

@@ -381,7 +381,8 @@ TEST (HostSession, Lv2HostListsTheFactoryPresetsAndLoadsThem)
 {
     // The LV2 bundle's presets, as JUCE's LV2 hosting (lilv) lists them: every
     // factory preset by name; loading one gives the host the preset file's
-    // values, and the sound the VST3 makes with the same preset.
+    // values, the plug-in the preset's name, and the sound the VST3 makes with
+    // the same preset.
     if (lv2Uri().isEmpty())
         GTEST_SKIP() << "VORLANE_LV2_URI not set";
 
@@ -410,6 +411,13 @@ TEST (HostSession, Lv2HostListsTheFactoryPresetsAndLoadsThem)
         plugin = loadLv2 (rate, 256); // the LFO from its start, as in the VST3 below
         ASSERT_NE (plugin, nullptr);
         plugin->setCurrentProgram (programsOf (*plugin).indexOf (name));
+
+        // The preset names itself in its state: the plug-in takes the name its
+        // editor shows (the document's), not the one it had before.
+        const auto shown = vorlane::host::currentPluginDocument (*plugin);
+        ASSERT_NE (shown, nullptr);
+        ASSERT_NE (shown->getChildByName ("Preset_Name"), nullptr);
+        EXPECT_EQ (shown->getChildByName ("Preset_Name")->getStringAttribute ("Preset_Name"), name);
         for (const auto* param : document->getChildWithTagNameIterator ("PARAM"))
         {
             const auto value = (float) param->getDoubleAttribute ("value");

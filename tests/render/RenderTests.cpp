@@ -851,6 +851,9 @@ TEST (Renderer, Lv2AppliesAndSavesWhatTheVst3Does)
         { "--set", "drive=100", "--set", "filter_cutoff=200" },
         { "--preset", "Acid Squelch", "--set", "out_gain=-3" },
         { "--set", "lfo_wave=5", "--set", "lfo_sync=0", "--set", "lfo_rate=5", "--set", "filter_cutoff_mod_depth=100", "--seed", "7" },
+        // Choices and switches by their value names.
+        { "--set", "lfo_wave=SMOOTH RANDOM", "--set", "lfo_synced_rate=1/8", "--set", "filter_post=POST",
+          "--set", "filter_cutoff_mod_depth=80", "--set", "drive=50", "--set", "distortion_active=OFF", "--seed", "9" },
         { "--quality", "8", "--render-quality", "16", "--set", "drive=80", "--set", "shape=100" },
     };
     int row = 0;
@@ -883,7 +886,8 @@ TEST (Renderer, Lv2AppliesAndSavesWhatTheVst3Does)
 
     // What it cannot take it refuses, and says why; nothing is printed as set.
     const struct { juce::StringArray args; int code; const char* says; } refused[] = {
-        { { "--set", "lfo_wave=RANDOM" }, 2, "LFO Wave takes 0 to 6" },
+        { { "--set", "lfo_wave=2.5" }, 2, "LFO Wave takes 0 to 6, or one of SINE" },
+        { { "--set", "filter_post=SIDEWAYS" }, 2, "Filter Pre/Post takes 0 to 1, or one of PRE, POST" },
         { { "--state", "0v.state" }, 1, "not a saved LV2 plug-in state" },
     };
     for (const auto& r : refused)
