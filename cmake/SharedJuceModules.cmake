@@ -16,7 +16,8 @@
 #
 # Compiled for each target, since they differ:
 #   juce_audio_processors  the VST3 and LV2 hosting (and lilv with it);
-#   juce_audio_formats     the FLAC reader and writer;
+#   juce_audio_formats     the FLAC reader and writer (where the host has
+#                          them: not in the MinGW build);
 #   juce_gui_basics        Windows only: the name it gives accessibility
 #                          clients is the plug-in's name in the plug-in and the
 #                          application's in a host. On Linux, where JUCE has
@@ -31,6 +32,9 @@ set(VORLANE_SHARED_JUCE_MODULES
     juce_audio_basics juce_audio_devices juce_dsp juce_audio_utils)
 if(NOT WIN32)
     list(APPEND VORLANE_SHARED_JUCE_MODULES juce_gui_basics)
+endif()
+if(NOT VORLANE_HOST_FLAC)
+    list(APPEND VORLANE_SHARED_JUCE_MODULES juce_audio_formats)
 endif()
 
 # A module's sources go to every target that links it, except to a target
