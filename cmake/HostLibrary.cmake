@@ -40,6 +40,7 @@ if(NOT WIN32 OR VORLANE_BUILD_WINDOWS_HOST)
     target_include_directories(vorlane_host INTERFACE
         $<TARGET_PROPERTY:vorlane_host,INCLUDE_DIRECTORIES>)
     set_target_properties(vorlane_host PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    include(cmake/SharedJuceModules.cmake)
 
     add_subdirectory(tools)
     add_subdirectory(tools/presets)

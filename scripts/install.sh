@@ -7,7 +7,8 @@ cd "$ROOT"
 $SUDO bash scripts/setup.sh
 
 configure release build
-build_targets build Vorlane_VST3 Vorlane_LV2 Vorlane_CLAP Vorlane_Standalone vorlane-render
+# The plug-in's formats and the renderer (one target, so that make builds them side by side).
+build_targets build installable
 
 artefacts=build/Vorlane_artefacts/Release
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.clap" "$HOME/.local/bin"
