@@ -117,8 +117,9 @@ check "the .deb's VST3 and LV2 load and play through JUCE's hosting (host tests)
 check "the .deb's LV2 loads through lilv in every host setup (LV2 load tests)" \
   quiet env HOME="$T/home" VORLANE_LV2_URI="$URI" VORLANE_LV2_BUNDLE="$root/usr/lib/lv2/Vorlane.lv2" \
     sh "$ROOT/tests/support/run-with-xvfb.sh" "$BUILD/tests/host/vorlane-lv2-port-tests" --gtest_filter='Lv2Load*'
-check "Debian's LV2 tools run the .deb's LV2 on LV2_PATH" \
-  quiet sh "$ROOT/tests/host/lv2-tools.sh" "$root/usr/lib/lv2" "$URI" "$ROOT/scripts/compare_wavs.py"
+check "Debian's LV2 tools run the .deb's LV2 on LV2_PATH, and render as the .deb's renderer does" \
+  quiet sh "$ROOT/tests/host/lv2-tools.sh" "$root/usr/lib/lv2" "$URI" "$ROOT/scripts/compare_wavs.py" \
+    "$root/usr/bin/vorlane-render"
 (cd "$T" && HOME="$T/home" "$root/usr/bin/vorlane-render" --seconds 1 --out deb.wav >"$T/deb-render.log" 2>&1) || true
 check "the .deb's renderer finds the .deb's VST3 beside it and renders" \
   bash -c "grep -q 'plug-in:     Vorlane $VERSION (VST3)' '$T/deb-render.log' && [ -s '$T/deb.wav' ]"
