@@ -150,7 +150,7 @@ void VorlaneAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi)
 void VorlaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const StateAccess access (document.getLock());
-    document.write (destData, { getCurrentPresetName(), getPlaybackQuality(), getRenderQuality(),
+    document.write (destData, { presets.getCurrentPresetName(), getPlaybackQuality(), getRenderQuality(),
                                 bypassParameter->get(), chain.getRandomSeed() });
 }
 
@@ -167,7 +167,7 @@ bool VorlaneAudioProcessor::restoreState (const void* data, int sizeInBytes)
         return false;
 
     if (restored->presetName.has_value())
-        setCurrentPresetName (*restored->presetName);
+        presets.setCurrentPresetName (*restored->presetName);
 
     if (restored->quality.has_value())
     {

@@ -63,7 +63,7 @@ public:
     void hostLoadedPreset (const juce::String& name) override
     {
         if (name.isNotEmpty())
-            setCurrentPresetName (name);
+            presets.setCurrentPresetName (name);
     }
 
     //==============================================================================
@@ -90,16 +90,10 @@ public:
     void setNonRealtime (bool isNonRealtime) noexcept override;
 
     //==============================================================================
-    // Preset library (PresetManager).
-    void loadPresetByIndex (const juce::StringArray& names, int index) { presets.loadPresetByIndex (names, index); }
-    void selectPreviousPreset() { presets.selectPreviousPreset(); }
-    void selectNextPreset() { presets.selectNextPreset(); }
-    void saveCurrentStateAsDefault() { presets.saveCurrentStateAsDefault(); }
-    /** Saves the current parameter state as a preset file (the preset bar's save). */
-    juce::Result saveCurrentStateAsPreset (const juce::File& file) { return presets.saveCurrentStateAsPreset (file); }
-    void revealPresetsFolder() { PresetManager::revealPresetsFolder(); }
-    juce::String getCurrentPresetName() const { return presets.getCurrentPresetName(); }
-    void setCurrentPresetName (const juce::String& name) { presets.setCurrentPresetName (name); }
+    // The preset library (PresetManager): the editor's preset bar and menus,
+    // the start-up preset, the current preset's name.
+    PresetManager& getPresets() noexcept { return presets; }
+    const PresetManager& getPresets() const noexcept { return presets; }
 
     //==============================================================================
     // MIDI program change (ProgramChangeLoader): loaded in the block that

@@ -84,7 +84,7 @@ void ConfigMenu::handleResult (int result)
                     setParameterAsUndoStep (*processor, ranged, ranged->getDefaultValue());
             break;
 
-        case saveDefaultItem: processor->saveCurrentStateAsDefault(); break;
+        case saveDefaultItem: processor->getPresets().saveCurrentStateAsDefault(); break;
         case clearMapItem: processor->getCCMapper().clearAll(); break;
         case saveMapItem: ccMapperUI.saveMapWithDialog(); break;
         case loadMapItem: ccMapperUI.loadMapWithDialog(); break;
@@ -101,7 +101,7 @@ void ConfigMenu::handleResult (int result)
                 onPreciseChanged();
             break;
 
-        case presetsFolderItem: processor->revealPresetsFolder(); break;
+        case presetsFolderItem: PresetManager::revealPresetsFolder(); break;
         case renderSameItem: processor->setRenderQuality (VorlaneAudioProcessor::sameAsPlayback); break;
 
         default:

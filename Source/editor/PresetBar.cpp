@@ -106,7 +106,7 @@ void PresetBar::paint (juce::Graphics& g)
 
 void PresetBar::refresh()
 {
-    const auto presetName = processor->getCurrentPresetName();
+    const auto presetName = processor->getPresets().getCurrentPresetName();
     if (presetNameLabel->getText() != presetName)
     {
         presetNameLabel->setText (presetName, juce::dontSendNotification);
@@ -118,15 +118,15 @@ void PresetBar::refresh()
 void PresetBar::buttonClicked (juce::Button* button)
 {
     if (button == presetNameButton.get())     showPresetMenu();
-    else if (button == previousButton.get())  processor->selectPreviousPreset();
-    else if (button == nextButton.get())      processor->selectNextPreset();
+    else if (button == previousButton.get())  processor->getPresets().selectPreviousPreset();
+    else if (button == nextButton.get())      processor->getPresets().selectNextPreset();
     else if (button == randomButton.get())    randomiseParameters (*processor);
 }
 
 void PresetBar::showPresetMenu()
 {
     const auto names = getPresetNames();
-    const auto current = processor->getCurrentPresetName();
+    const auto current = processor->getPresets().getCurrentPresetName();
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
@@ -140,7 +140,7 @@ void PresetBar::showPresetMenu()
 
     const int result = menu.showMenu (menuOptions (*presetNameButton, 4));
     if (result > 0)
-        processor->loadPresetByIndex (names, result - 1);
+        processor->getPresets().loadPresetByIndex (names, result - 1);
 }
 
 } // namespace vorlane

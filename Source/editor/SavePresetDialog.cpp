@@ -35,10 +35,10 @@ juce::File savePresetAs (VorlaneAudioProcessor& processor, const juce::String& t
         return {};
 
     folder.createDirectory();
-    if (processor.saveCurrentStateAsPreset (file).failed())
+    if (processor.getPresets().saveCurrentStateAsPreset (file).failed())
         return {};
 
-    processor.setCurrentPresetName (name);
+    processor.getPresets().setCurrentPresetName (name);
     return file;
 }
 
@@ -46,7 +46,7 @@ void showSavePresetDialog (VorlaneAudioProcessor& processor, juce::Component& ow
 {
     juce::AlertWindow window ("SAVE PRESET", "Name of the new preset:", juce::MessageBoxIconType::NoIcon, &owner);
     window.setLookAndFeel (&owner.getLookAndFeel());
-    const auto current = processor.getCurrentPresetName();
+    const auto current = processor.getPresets().getCurrentPresetName();
     window.addTextEditor ("name", current == "INIT" ? juce::String() : current, {});
     window.addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));

@@ -242,7 +242,7 @@ TEST (Processor, AgreesWithItsBuildDescriptionAndKeepsOneNamedProgram)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default"); // validators require a named program
-    EXPECT_EQ (processor.getCurrentPresetName(), "INIT");
+    EXPECT_EQ (processor.getPresets().getCurrentPresetName(), "INIT");
 }
 
 TEST (Processor, AcceptsOnlyStereoInToStereoOut)

@@ -286,12 +286,12 @@ TEST_F (EditorTest, PresetNameFollowsMenuLoadsAndSaves)
     EXPECT_EQ (label.getText(), "INIT");
 
     const auto names = vorlane::getPresetNames();
-    processor->loadPresetByIndex (names, names.indexOf ("Pad"));
+    processor->getPresets().loadPresetByIndex (names, names.indexOf ("Pad"));
     tick();
     EXPECT_EQ (label.getText(), "Pad");
     EXPECT_NEAR (processor->getTreeState().getRawParameterValue ("filter_cutoff")->load(), 3000.0f, 0.5f);
 
-    processor->selectNextPreset(); // wraps to the first
+    processor->getPresets().selectNextPreset(); // wraps to the first
     tick();
     EXPECT_EQ (label.getText(), "Bass");
 
@@ -673,7 +673,7 @@ void showDocumentationState (VorlaneAudioProcessor& processor, VorlaneAudioProce
     setPlain (processor, "drive", 55.0f);
     setPlain (processor, "feedback", 20.0f);
     setPlain (processor, "dry_wet", 85.0f);
-    processor.setCurrentPresetName ("Typical");
+    processor.getPresets().setCurrentPresetName ("Typical");
     processor.getSignalChain().showLevels (0.7f, 0.6f);
     editor.setSize (1400, 800);
 }

@@ -506,7 +506,7 @@ TEST_F (PreciseControls, ScreenReadersGetEveryControlsTitleValueAndState)
     setPlain (*processor, "filter_post", 1.0f);
     pump();
     EXPECT_EQ (canvas().getRoutingButton().getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "POST");
-    processor->setCurrentPresetName ("Dusty");
+    processor->getPresets().setCurrentPresetName ("Dusty");
     canvas().timerCallback();
     EXPECT_EQ (canvas().getPresetBar().presetNameButton->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "Dusty");
 }
@@ -551,7 +551,7 @@ TEST_F (PreciseControls, WritesDocumentationPictures)
     setPlain (*processor, "filter_resonance", 45.0f);
     setPlain (*processor, "filter_cutoff_mod_depth", 60.0f);
     setPlain (*processor, "drive", 55.0f);
-    processor->setCurrentPresetName ("Typical");
+    processor->getPresets().setCurrentPresetName ("Typical");
     editor->setSize (1400, 800);
     pump();
 

@@ -92,8 +92,8 @@ TEST_F (FactoryBank, EveryPresetLoadsCompleteInRangeAndAsTheEditorSavesIt)
         EXPECT_EQ (xml->getNumChildElements(), vorlane::numParameters);
 
         // Through the loader the preset menu uses.
-        p.loadPresetByIndex (names, names.indexOf (fp.name));
-        EXPECT_EQ (p.getCurrentPresetName(), fp.name);
+        p.getPresets().loadPresetByIndex (names, names.indexOf (fp.name));
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), fp.name);
 
         std::vector<float> values;
         for (const auto& id : p.parameterIDs)
@@ -115,7 +115,7 @@ TEST_F (FactoryBank, EveryPresetLoadsCompleteInRangeAndAsTheEditorSavesIt)
 
         // Saved again by the editor, the file comes out byte for byte the same.
         const auto resaved = presetsFolder().getChildFile ("resaved.tmp");
-        ASSERT_TRUE (p.saveCurrentStateAsPreset (resaved).wasOk());
+        ASSERT_TRUE (p.getPresets().saveCurrentStateAsPreset (resaved).wasOk());
         EXPECT_EQ (resaved.loadFileAsString(), fp.text());
     }
 
@@ -136,9 +136,9 @@ TEST_F (FactoryBank, FreshInstallShowsTheBankAndStartsOnTypical)
                factory::bankVersion);
 
     // A new instance starts on "Typical", with its sound.
-    EXPECT_EQ (p.getCurrentPresetName(), "Typical");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Typical");
     VorlaneAudioProcessor reference;
-    reference.loadPresetByIndex ({ "Typical" }, 0);
+    reference.getPresets().loadPresetByIndex ({ "Typical" }, 0);
     for (const auto& id : p.parameterIDs)
         EXPECT_EQ (plain (p, id), plain (reference, id)) << id;
 
@@ -146,13 +146,13 @@ TEST_F (FactoryBank, FreshInstallShowsTheBankAndStartsOnTypical)
     juce::StringArray forwards, backwards;
     for (int i = 0; i < expected.size(); ++i)
     {
-        p.selectNextPreset();
-        forwards.add (p.getCurrentPresetName());
+        p.getPresets().selectNextPreset();
+        forwards.add (p.getPresets().getCurrentPresetName());
     }
     for (int i = 0; i < expected.size(); ++i)
     {
-        p.selectPreviousPreset();
-        backwards.add (p.getCurrentPresetName());
+        p.getPresets().selectPreviousPreset();
+        backwards.add (p.getPresets().getCurrentPresetName());
     }
     EXPECT_EQ (forwards[forwards.size() - 1], "Typical");
     forwards.sortNatural();
@@ -280,14 +280,14 @@ TEST_F (FactoryBank, AnUnwritableFolderDoesNotStopTheStartUp)
         c.block();
         {
             VorlaneAudioProcessor p; // logs the failure, starts with what is there
-            EXPECT_EQ (p.getCurrentPresetName(), "INIT");
+            EXPECT_EQ (p.getPresets().getCurrentPresetName(), "INIT");
             EXPECT_EQ (plain (p, "filter_cutoff"), 11000.0f);
         }
         c.unblock();
         EXPECT_FALSE (openPreferences()->containsKey ("Factory_Bank_Version")); // tried again next time
 
         VorlaneAudioProcessor later;
-        EXPECT_EQ (later.getCurrentPresetName(), "Typical");
+        EXPECT_EQ (later.getPresets().getCurrentPresetName(), "Typical");
         EXPECT_EQ (vorlane::getPresetNames().size(), (int) factory::bank().size());
     }
 }

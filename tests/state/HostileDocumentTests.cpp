@@ -84,7 +84,7 @@ struct HostileDocuments : UserFolders
         setPlain (p, "shape", 20.0f);
         runBlock (p, midi ({ juce::MidiMessage::controllerEvent (1, 7, 0) }));
         p.getCCMapper().assignLastCC ("feedback");
-        p.setCurrentPresetName ("Before");
+        p.getPresets().setCurrentPresetName ("Before");
     }
 
     static void expectKept (VorlaneAudioProcessor& p, const juce::String& name = "Before")
@@ -92,7 +92,7 @@ struct HostileDocuments : UserFolders
         EXPECT_EQ (plain (p, "drive"), 12.0f);
         EXPECT_EQ (plain (p, "shape"), 20.0f);
         EXPECT_EQ (p.getCCMapper().getMappedCC ("feedback"), 7);
-        EXPECT_EQ (p.getCurrentPresetName(), name);
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), name);
 
         // ...and what the host would save is what plays.
         juce::MemoryBlock saved;
@@ -134,7 +134,7 @@ TEST_F (HostileDocuments, PresetMenuKeepsTheSoundAndShowsTheName)
         VorlaneAudioProcessor p;
         giveItAState (p);
         const auto names = vorlane::getPresetNames();
-        p.loadPresetByIndex (names, names.indexOf ("Hostile"));
+        p.getPresets().loadPresetByIndex (names, names.indexOf ("Hostile"));
         expectKept (p, "Hostile");
     }
 }
@@ -149,7 +149,7 @@ TEST_F (HostileDocuments, StartUpPresetLeavesTheDefaults)
         VorlaneAudioProcessor p;
         EXPECT_EQ (plain (p, "drive"), 0.0f);
         EXPECT_EQ (plain (p, "filter_cutoff"), 11000.0f);
-        EXPECT_EQ (p.getCurrentPresetName(), "User_Default");
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), "User_Default");
     }
 }
 

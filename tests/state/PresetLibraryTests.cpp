@@ -27,10 +27,10 @@ TEST_F (PresetLibrary, EmptyFolderStartsAtInitAndStepsNowhere)
     setPlain (p, "drive", 30.0f);
 
     EXPECT_TRUE (vorlane::getPresetNames().isEmpty());
-    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
-    p.selectNextPreset();
-    p.selectPreviousPreset();
-    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "INIT");
+    p.getPresets().selectNextPreset();
+    p.getPresets().selectPreviousPreset();
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "INIT");
     EXPECT_EQ (plain (p, "drive"), 30.0f);
 }
 
@@ -39,16 +39,16 @@ TEST_F (PresetLibrary, StartUpPrefersTheDefaultThenTypical)
     writePreset (preset ("Typical"), { { "drive", 25 } });
     {
         VorlaneAudioProcessor p;
-        EXPECT_EQ (p.getCurrentPresetName(), "Typical");
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Typical");
         EXPECT_EQ (plain (p, "drive"), 25.0f);
 
         setPlain (p, "drive", 60.0f);
-        p.saveCurrentStateAsDefault();
-        EXPECT_EQ (p.getCurrentPresetName(), "Typical");
+        p.getPresets().saveCurrentStateAsDefault();
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Typical");
     }
 
     VorlaneAudioProcessor next;
-    EXPECT_EQ (next.getCurrentPresetName(), "User_Default");
+    EXPECT_EQ (next.getPresets().getCurrentPresetName(), "User_Default");
     EXPECT_EQ (plain (next, "drive"), 60.0f);
 }
 
@@ -58,7 +58,7 @@ TEST_F (PresetLibrary, StartUpWithAnUnreadableDefaultStillNamesIt)
     writePreset (preset ("Typical"), { { "drive", 25 } });
 
     VorlaneAudioProcessor p;
-    EXPECT_EQ (p.getCurrentPresetName(), "User_Default");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "User_Default");
     EXPECT_EQ (plain (p, "drive"), 0.0f);
 }
 
@@ -81,12 +81,12 @@ TEST_F (PresetLibrary, LoadingByPositionSetsValuesAndName)
 
     VorlaneAudioProcessor p;
     const auto names = vorlane::getPresetNames();
-    p.loadPresetByIndex (names, 0);
-    EXPECT_EQ (p.getCurrentPresetName(), "A.B");
+    p.getPresets().loadPresetByIndex (names, 0);
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "A.B");
     EXPECT_EQ (plain (p, "drive"), 11.0f);
 
-    p.loadPresetByIndex (names, 5); // outside the list: the empty name, nothing loads
-    EXPECT_EQ (p.getCurrentPresetName(), "");
+    p.getPresets().loadPresetByIndex (names, 5); // outside the list: the empty name, nothing loads
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "");
     EXPECT_EQ (plain (p, "drive"), 11.0f);
 }
 
@@ -118,13 +118,13 @@ TEST_F (PresetLibrary, PreviousAndNextWrapAround)
             writePreset (preset (name), { { "drive", (float) ++i } });
 
         VorlaneAudioProcessor p;
-        p.setCurrentPresetName (c.current);
-        p.selectPreviousPreset();
-        EXPECT_EQ (p.getCurrentPresetName(), c.previous);
+        p.getPresets().setCurrentPresetName (c.current);
+        p.getPresets().selectPreviousPreset();
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), c.previous);
 
-        p.setCurrentPresetName (c.current);
-        p.selectNextPreset();
-        EXPECT_EQ (p.getCurrentPresetName(), c.next);
+        p.getPresets().setCurrentPresetName (c.current);
+        p.getPresets().selectNextPreset();
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), c.next);
 
         const int index = juce::StringArray (c.presets.data(), (int) c.presets.size()).indexOf (c.next);
         EXPECT_EQ (plain (p, "drive"), index >= 0 ? (float) index + 1 : 0.0f);
@@ -138,9 +138,9 @@ TEST_F (PresetLibrary, UnreadablePresetKeepsTheSoundButShowsTheName)
     setPlain (p, "lfo_synced_rate", 5.0f);
 
     ASSERT_TRUE (preset ("Broken").replaceWithText ("<Vorlane><PARAM id="));
-    p.loadPresetByIndex (vorlane::getPresetNames(), 0);
+    p.getPresets().loadPresetByIndex (vorlane::getPresetNames(), 0);
 
-    EXPECT_EQ (p.getCurrentPresetName(), "Broken");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Broken");
     EXPECT_EQ (plain (p, "drive"), 30.0f);
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 5.0f);
     EXPECT_FALSE (p.getTreeState().state.hasProperty ("Extended_Sync"));
@@ -151,17 +151,17 @@ TEST_F (PresetLibrary, LegacyPresetsConvertAndEverySavedPresetIsMarked)
     writePreset (preset ("Old"), { { "lfo_synced_rate", 5 } }, {}); // "1/2" in the legacy list
 
     VorlaneAudioProcessor p;
-    p.loadPresetByIndex ({ "Old" }, 0);
+    p.getPresets().loadPresetByIndex ({ "Old" }, 0);
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f); // "1/2" in the extended list
 
     // Saved at once, before any host save put the marker on the live tree.
-    ASSERT_TRUE (p.saveCurrentStateAsPreset (preset ("Resaved")).wasOk());
+    ASSERT_TRUE (p.getPresets().saveCurrentStateAsPreset (preset ("Resaved")).wasOk());
     auto xml = juce::parseXML (preset ("Resaved"));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("Extended_Sync"), "1");
 
     VorlaneAudioProcessor q;
-    q.loadPresetByIndex ({ "Resaved" }, 0);
+    q.getPresets().loadPresetByIndex ({ "Resaved" }, 0);
     EXPECT_EQ (plain (q, "lfo_synced_rate"), 8.0f);
 }
 
@@ -173,7 +173,7 @@ TEST_F (PresetLibrary, PresetSavedBeforeAnyHostSaveKeepsItsRate)
     EXPECT_FALSE (p.getTreeState().state.hasProperty ("Extended_Sync")); // the live tree is left alone
 
     VorlaneAudioProcessor q;
-    q.loadPresetByIndex ({ "Bar" }, 0);
+    q.getPresets().loadPresetByIndex ({ "Bar" }, 0);
     EXPECT_EQ (plain (q, "lfo_synced_rate"), 5.0f); // not read back as "1/2"
 }
 

@@ -48,7 +48,7 @@ TEST_F (ProgramChange, ProgramNumbersFollowTheFolderInNaturalOrder)
     }
 
     // Without an editor the name stays; the legacy file was converted.
-    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "INIT");
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f);
 }
 
@@ -130,20 +130,20 @@ TEST_F (ProgramChange, WithAnEditorTheMessageThreadLoadsItAndTheNameIsShown)
     finishOnMessageThread (p);
     EXPECT_FALSE (p.getProgramChanges().isQueued());
     EXPECT_EQ (plain (p, "drive"), 30.0f);
-    EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "10 Bass");
     EXPECT_EQ (plain (p, "lfo_synced_rate"), 8.0f); // same rule as every other load
 
     // Out of range: the flag is lowered, nothing else happens.
     program (p, { 9 });
     finishOnMessageThread (p);
     EXPECT_FALSE (p.getProgramChanges().isQueued());
-    EXPECT_EQ (p.getCurrentPresetName(), "10 Bass");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "10 Bass");
 
     // A change queued just before the editor closes is still loaded.
     program (p, { 0 });
     editor.reset();
     finishOnMessageThread (p);
-    EXPECT_EQ (p.getCurrentPresetName(), "1 Lead");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "1 Lead");
 }
 
 TEST_F (ProgramChange, AudioThreadLoadReachesTheStateTreeAndTheHostDocument)
@@ -183,7 +183,7 @@ TEST_F (ProgramChange, AudioThreadLoadReachesTheStateTreeAndTheHostDocument)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 10.0);
     EXPECT_EQ (xml->getChildByAttribute ("id", "lfo_synced_rate")->getDoubleAttribute ("value"), 8.0);
-    EXPECT_EQ (p.getCurrentPresetName(), "INIT");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "INIT");
 }
 
 } // namespace

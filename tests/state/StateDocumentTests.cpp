@@ -54,7 +54,7 @@ TEST_F (StateDocument, RoundTripRestoresEverythingWithoutConverting)
     setPlain (a, "filter_post", 1.0f);
     a.getCCMapper().processMidi (midi ({ juce::MidiMessage::controllerEvent (1, 74, 1) }), a.getTreeState());
     a.getCCMapper().assignLastCC ("filter_cutoff");
-    a.setCurrentPresetName ("My Sound");
+    a.getPresets().setCurrentPresetName ("My Sound");
 
     juce::MemoryBlock block;
     a.getStateInformation (block);
@@ -66,7 +66,7 @@ TEST_F (StateDocument, RoundTripRestoresEverythingWithoutConverting)
         EXPECT_EQ (plain (b, id), plain (a, id)) << id;
 
     EXPECT_TRUE (b.getCCMapper().createXml()->isEquivalentTo (a.getCCMapper().createXml().get(), false));
-    EXPECT_EQ (b.getCurrentPresetName(), "My Sound");
+    EXPECT_EQ (b.getPresets().getCurrentPresetName(), "My Sound");
 
     // And once more: the second document equals the first.
     juce::MemoryBlock again;
@@ -110,13 +110,13 @@ TEST_F (StateDocument, LoadingTheSameLegacyDocumentTwiceGivesTheSameResult)
 TEST_F (StateDocument, ExtraElementsAreFoundByTagAndOptional)
 {
     VorlaneAudioProcessor p;
-    p.setCurrentPresetName ("Kept");
+    p.getPresets().setCurrentPresetName ("Kept");
     p.getCCMapper().assignLastCC ("drive");
 
     // Neither a map nor a name: both stay.
     auto block = stateBlock ("<Vorlane Extended_Sync=\"1\"><PARAM id=\"drive\" value=\"40\"/></Vorlane>");
     p.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (p.getCurrentPresetName(), "Kept");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Kept");
     EXPECT_EQ (p.getCCMapper().getMappedCC ("drive"), -1);
     EXPECT_EQ (plain (p, "drive"), 40.0f);
 
@@ -124,7 +124,7 @@ TEST_F (StateDocument, ExtraElementsAreFoundByTagAndOptional)
     block = stateBlock ("<Vorlane Extended_Sync=\"1\"><Preset_Name/><Vorlane_MIDI_MAP><shape cc=\"3\"/></Vorlane_MIDI_MAP>"
                         "<PARAM id=\"drive\" value=\"60\"/></Vorlane>");
     p.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (p.getCurrentPresetName(), "");
+    EXPECT_EQ (p.getPresets().getCurrentPresetName(), "");
     EXPECT_EQ (p.getCCMapper().getMappedCC ("drive"), std::nullopt);
     EXPECT_EQ (p.getCCMapper().getMappedCC ("shape"), 3);
     EXPECT_EQ (plain (p, "drive"), 60.0f);
@@ -156,12 +156,12 @@ TEST_F (StateDocument, QualityTravelsWithTheInstanceNotWithPresets)
     // A preset saved from it does not carry them, and loading presets keeps them.
     const auto preset = presetsFolder().getChildFile ("Quality.vnpr");
     b.getBypassParameter()->setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (b.saveCurrentStateAsPreset (preset).wasOk());
+    ASSERT_TRUE (b.getPresets().saveCurrentStateAsPreset (preset).wasOk());
     EXPECT_FALSE (preset.loadFileAsString().contains ("Quality"));
     EXPECT_FALSE (preset.loadFileAsString().contains ("Bypass"));
     b.getBypassParameter()->setValueNotifyingHost (0.0f);
     b.setPlaybackQuality (4);
-    b.loadPresetByIndex ({ "Quality" }, 0);
+    b.getPresets().loadPresetByIndex ({ "Quality" }, 0);
     EXPECT_EQ (b.getPlaybackQuality(), 4);
 
     // Documents without them (earlier versions) or with values this version
@@ -225,7 +225,7 @@ TEST_F (StateDocument, TheRandomSeedTravelsWithTheInstanceNotWithPresets)
 
     // A preset does not carry it, and loading one keeps the instance's.
     const auto preset = presetsFolder().getChildFile ("Seed.vnpr");
-    ASSERT_TRUE (b.saveCurrentStateAsPreset (preset).wasOk());
+    ASSERT_TRUE (b.getPresets().saveCurrentStateAsPreset (preset).wasOk());
     EXPECT_FALSE (preset.loadFileAsString().contains ("Random_Seed"));
 
     // An older document, or a seed that is not a whole decimal number in 64 bits,
@@ -325,14 +325,14 @@ TEST_F (StateDocument, BlocksWithoutADocumentChangeNothing)
         setPlain (p, "drive", 12.0f);
         setPlain (p, "lfo_synced_rate", 5.0f);
         p.getCCMapper().assignLastCC ("shape");
-        p.setCurrentPresetName ("Before");
+        p.getPresets().setCurrentPresetName ("Before");
 
         p.setStateInformation (block.getData(), (int) block.getSize());
 
         EXPECT_EQ (plain (p, "drive"), 12.0f);
         EXPECT_EQ (plain (p, "lfo_synced_rate"), 5.0f); // no conversion ran
         EXPECT_EQ (p.getCCMapper().getMappedCC ("shape"), -1);
-        EXPECT_EQ (p.getCurrentPresetName(), "Before");
+        EXPECT_EQ (p.getPresets().getCurrentPresetName(), "Before");
     }
 }
 

@@ -97,11 +97,11 @@ TEST_F (Stress, AudioMessageAndHostThreadsTogether)
             case 0: mapper.assignLastCC (ids[i % 4]); break;
             case 1: mapper.clearMapping (ids[(i / 8) % 4]); break;
             case 2: mapper.loadMap (*map); break;
-            case 3: p.loadPresetByIndex ({ "A", "B" }, (i / 8) % 2); break;
+            case 3: p.getPresets().loadPresetByIndex ({ "A", "B" }, (i / 8) % 2); break;
             case 4: p.getProgramChanges().finishOnMessageThread(); break;
             case 5: p.getStateInformation (block); break;
             case 6: if (i % 64 == 6) mapper.clearAll(); break;
-            default: p.selectNextPreset(); break;
+            default: p.getPresets().selectNextPreset(); break;
         }
 
         mm->runDispatchLoopUntil (1);

@@ -81,7 +81,7 @@ inline std::vector<DocumentReader> documentReaders (VorlaneAudioProcessor& p)
           fileReader (presetFile, [&p]
                       {
                           const auto names = vorlane::getPresetNames();
-                          p.loadPresetByIndex (names, names.indexOf ("Worst"));
+                          p.getPresets().loadPresetByIndex (names, names.indexOf ("Worst"));
                       }) },
         { "program change (audio thread)", documentLimits::programChangeBytes, documentLimits::programChangeElements,
           documentLimits::programChangeNames,
