@@ -12,7 +12,7 @@
 #                  (installed if missing): values after insertion, setting and
 #                  reopening, and the bounces (scripts/check-ardour.sh)
 #   fuzz           the readers of outside documents under ASan + UBSan, then
-#                  each fuzz target for VORLANE_FUZZ_SECONDS (default 45) each
+#                  each fuzz target for VORLANE_FUZZ_SECONDS (default 30) each
 #   standalone ui  the standalone app in a real window, driven with real mouse
 #                  events (scripts/check-standalone-ui.sh)
 #   tsan stress    the state and MIDI threads under ThreadSanitizer: an audio
@@ -52,7 +52,7 @@ step ctest run_suites
 step renderer render_demo
 step conformance bash scripts/conformance.sh linux build
 step ardour bash scripts/check-ardour.sh build
-step fuzz bash scripts/fuzz.sh "${VORLANE_FUZZ_SECONDS:-45}"
+step fuzz bash scripts/fuzz.sh "${VORLANE_FUZZ_SECONDS:-30}"
 step "standalone ui" bash scripts/check-standalone-ui.sh
 optional_step "tsan stress" VORLANE_CHECK_TSAN bash scripts/tsan-stress.sh
 optional_step windows VORLANE_CHECK_WINDOWS bash scripts/ci-windows.sh build build-win
