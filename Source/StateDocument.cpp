@@ -192,21 +192,20 @@ void StateDocument::migrateIfLegacy()
 // is migrated, however it was loaded.
 bool StateDocument::loadFile (const juce::File& file)
 {
-    parameters.state.removeProperty (extendedSyncProperty, nullptr);
-
-    if (vorlane::loadPresetFile (file, parameters).failed())
-        return false;
-
-    discardPending();
-    migrateIfLegacy();
-    return true;
+    return loadWith ([&] { return vorlane::loadPresetFile (file, parameters); });
 }
 
 bool StateDocument::loadText (const juce::String& text)
 {
+    return loadWith ([&] { return vorlane::loadPresetText (text, parameters); });
+}
+
+template <typename Load>
+bool StateDocument::loadWith (Load&& load)
+{
     parameters.state.removeProperty (extendedSyncProperty, nullptr);
 
-    if (vorlane::loadPresetText (text, parameters).failed())
+    if (load().failed())
         return false;
 
     discardPending();

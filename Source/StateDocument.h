@@ -75,6 +75,9 @@ public:
     void discardPending();
 
 private:
+    /** The tree made from what load gives (a juce::Result), migrated if legacy. */
+    template <typename Load>
+    bool loadWith (Load&& load);
     /** Converts the synced rate's legacy index (18 rates) to its extended index. */
     void migrate();
 

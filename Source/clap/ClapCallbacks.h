@@ -9,7 +9,6 @@
 
 #include "ClapPlugin.h"
 
-/** The C entry points of an instance and of its extensions. */
 struct ClapCallbacks
 {
     /** Calls f, turning any exception into `failed`: none may leave a C callback. */
