@@ -17,6 +17,8 @@
 
 #include <dlfcn.h>
 
+#include "SavedParameters.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,28 +65,6 @@ Plugin& plugin()
 {
     static Plugin p;
     return p;
-}
-
-/** The id and value of each PARAM element in a saved document. */
-std::vector<std::pair<std::string, std::string>> paramsIn (const std::string& xml)
-{
-    const auto attribute = [] (const std::string& element, const char* name)
-    {
-        const auto key = std::string (" ") + name + "=\"";
-        const auto at = element.find (key);
-        if (at == std::string::npos)
-            return std::string();
-        const auto from = at + key.size();
-        return element.substr (from, element.find ('"', from) - from);
-    };
-
-    std::vector<std::pair<std::string, std::string>> result;
-    for (auto at = xml.find ("<PARAM "); at != std::string::npos; at = xml.find ("<PARAM ", at + 1))
-    {
-        const auto element = xml.substr (at, xml.find ('>', at) - at);
-        result.emplace_back (attribute (element, "id"), attribute (element, "value"));
-    }
-    return result;
 }
 
 /** The state string a save gives, as its document. */
@@ -154,9 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (parameterIds.count (id) == 0)
             continue;
         ++numParameters;
-        char* end = nullptr;
-        const auto number = std::strtod (value.c_str(), &end);
-        if (value.empty() || *end != 0 || ! std::isfinite (number))
+        if (! isNumber (value))
             fail ("a saved parameter is not a number");
     }
     if (numParameters == 0)
