@@ -40,9 +40,7 @@ optional_step() {
 }
 
 build_all() { configure release build; build_targets build; }
-# The CLAP three-thread stress test runs in the TSan step; in this step it hung
-# once in about six runs (an open finding), so it is left to that step.
-run_suites() { (cd build && ctest --output-on-failure -j"$JOBS" -E '^clap\.stress$'); }
+run_suites() { (cd build && ctest --output-on-failure -j"$JOBS"); }
 render_demo() {
     build/bin/vorlane-render --plugin build/Vorlane_artefacts/Release/VST3/Vorlane.vst3 \
         --seconds 1 --out build/test-render.wav --set drive=50 > /dev/null

@@ -5,6 +5,12 @@
 // and reading values and texts. Meant to run under ThreadSanitizer
 // (scripts/tsan-stress.sh) on a virtual X server; in a plain build it still
 // checks that nothing deadlocks or crashes.
+//
+// The audio and host threads keep a host's pace (blocks at a few times real
+// time, a pause between state rounds). Unpaced, they post messages (the
+// parameters' async updates, the message-thread locks of the state calls)
+// faster than one main thread runs them, and JUCE's message queue, which runs
+// until it is empty, never hands the main thread back.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -56,6 +62,9 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
 
     std::thread audio ([&]
     {
+        // Four times real time: 128 frames at 48 kHz every 0.67 ms.
+        const auto start = std::chrono::steady_clock::now();
+        const auto blockTime = std::chrono::duration<double> (128.0 / 48000.0 / 4.0);
         std::mt19937 random (1);
         std::vector<float> left (128), right (128);
         const double odd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1e9, 1e9 };
@@ -83,6 +92,7 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
             if (host.process (left.data(), right.data(), 128, events) != CLAP_PROCESS_CONTINUE)
                 ADD_FAILURE() << "a block failed";
             ++blocks;
+            std::this_thread::sleep_until (start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime * blocks.load()));
         }
     });
 
@@ -102,6 +112,7 @@ TEST (ClapStress, AudioMainAndHostThreadsTogether)
                 host.params->value_to_text (host.plugin, id, value, text, sizeof (text));
             }
             ++stateCalls;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
         hostThreadDone = true;
     });
