@@ -333,21 +333,21 @@ void SignalChain::runStages (Slice& slice) noexcept
 
         // With AVX2 at 2x the loop and the stages' steps are one function
         // built for AVX2 (SerialStagesAvx2.h).
-        const bool avx2Loop = vorlane::shaper::activePath() == vorlane::shaper::Path::avx2 && distortionRun.usesChainKernel();
+        const bool avx2Loop = vorlane::kernels::activePath() == vorlane::kernels::Path::avx2 && distortionRun.usesChainKernel();
 
         if (settings.filterPost)
         {
             bypassDelays[0].record (left, n);
             bypassDelays[1].record (right, n);
             if (avx2Loop)
-                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
+                vorlane::kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
             else
                 vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
         }
         else
         {
             if (avx2Loop)
-                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
+                vorlane::kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
             else
                 vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
             bypassDelays[0].record (middleLeft, n);

@@ -70,10 +70,10 @@ target_sources(Vorlane PRIVATE ${VORLANE_SOURCES})
 # The in-house library, its own target (hlvnlib/CMakeLists.txt).
 add_subdirectory(hlvnlib)
 
-# The AVX2 shaper (Source/dsp/ShaperKernels.h): the one file built for AVX2,
+# The AVX2 kernels (Source/dsp/CpuKernels.h): the one file built for AVX2,
 # always optimised, chosen at run time only where the CPU has AVX2. MinGW
 # cannot align the stack for AVX registers, so its moves are made unaligned.
-add_library(vorlane_avx2_kernels OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/Source/dsp/ShaperKernelsAvx2.cpp")
+add_library(vorlane_avx2_kernels OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/Source/dsp/CpuKernelsAvx2.cpp")
 target_include_directories(vorlane_avx2_kernels SYSTEM PRIVATE "${VORLANE_XSIMD_INCLUDE_DIR}")
 # FMA only where the code asks for it: the compiler fuses nothing on its own
 # (-ffp-contract=off), so xsimd's functions give the bits they give elsewhere.

@@ -1,6 +1,6 @@
 #include "Distortion.h"
 
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 
 namespace vorlane
 {
@@ -8,13 +8,13 @@ namespace vorlane
 namespace
 {
     /** A run of base-rate samples through a chain of 2^stages times the rate:
-        up through the stages, the shaper (ShaperKernels.h: the tanh /
+        up through the stages, the shaper (CpuKernels.h: the tanh /
         sine-fold blend) on every high-rate sample, down again. Each step takes
         the whole run before the next, and every filter sees its samples in
         order, so a run gives the bits that one sample at a time gives. With one
         stage this is the 2x arithmetic exactly. */
     template <int stages>
-    [[gnu::always_inline]] inline void runChain (Distortion::Chain& c, shaper::Kernel shapeRun, const simd::Float2* in,
+    [[gnu::always_inline]] inline void runChain (Distortion::Chain& c, kernels::Kernel shapeRun, const simd::Float2* in,
                                                  simd::Float2* out, int count, const float* gains, const float* shapes) noexcept
     {
         using simd::Double2;
@@ -47,7 +47,7 @@ namespace
         }
     }
 
-    void runChain (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, const simd::Float2* in, simd::Float2* out,
+    void runChain (int factor, Distortion::Chain& c, kernels::Kernel shapeRun, const simd::Float2* in, simd::Float2* out,
                    int count, const float* gains, const float* shapes) noexcept
     {
         switch (factor)
@@ -60,7 +60,7 @@ namespace
     }
 
     /** One sample through the chain (the loops above, unrolled for one). */
-    simd::Float2 runChainOnce (int factor, Distortion::Chain& c, shaper::Kernel shapeRun, simd::Float2 in, float gain,
+    simd::Float2 runChainOnce (int factor, Distortion::Chain& c, kernels::Kernel shapeRun, simd::Float2 in, float gain,
                                const float* shape) noexcept
     {
         simd::Float2 out;
@@ -140,7 +140,7 @@ void Distortion::processOpenLoop (float* left, float* right, int n, const float*
     // add (it can only turn a -0 into +0).
     using simd::Float2;
     auto& chain = chains[oversampling::indexOf (factor)];
-    const auto shapeRun = shaper::activeKernel();
+    const auto shapeRun = kernels::activeKernel();
     const int run = maxHighRateRun / factor;
     Float2 in[maxHighRateRun / 2], out[maxHighRateRun / 2];
     float gains[maxHighRateRun / 2];
@@ -184,7 +184,7 @@ void Distortion::processBlended (float* left, float* right, int n, const float* 
     auto memory = feedbackMemory;
     auto& oldChain = chains[oversampling::indexOf (fade.from)];
     auto& newChain = chains[oversampling::indexOf (fade.to)];
-    const auto shapeRun = shaper::activeKernel();
+    const auto shapeRun = kernels::activeKernel();
 
     for (int i = 0; i < n; ++i)
     {
@@ -212,8 +212,8 @@ Distortion::Run::Run (Distortion& d, const float* driveRamp, const float* shapeR
       open (feedbackAmount == 0.0f),
       factor (f),
       memory (d.feedbackMemory),
-      shapeRun (shaper::activeKernel()),
-      chainRun (d.chains[oversampling::indexOf (2)].outerUp.lanes().sections == 4 ? shaper::activeChainKernel() : nullptr),
+      shapeRun (kernels::activeKernel()),
+      chainRun (d.chains[oversampling::indexOf (2)].outerUp.lanes().sections == 4 ? kernels::activeChainKernel() : nullptr),
       up (chain.outerUp.lanes()),
       down (chain.outerDown.lanes())
 {

@@ -2,7 +2,7 @@
 
 #include "PolyphaseHalfBand.h"
 #include "Oversampling.h"
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 
 namespace vorlane
 {
@@ -98,9 +98,9 @@ public:
     public:
         Run (Distortion& distortion, const float* drive, const float* shape, float feedback, int factor) noexcept;
 
-        /** Kernels: how the kernels are reached (shaper::KernelPointers);
+        /** Kernels: how the kernels are reached (kernels::KernelPointers);
             with avx2Only, the caller has made sure the run usesChainKernel(). */
-        template <class Kernels = shaper::KernelPointers>
+        template <class Kernels = kernels::KernelPointers>
         [[gnu::always_inline]] simd::Float2 next (simd::Float2 x, int i) noexcept
         {
             // Without feedback the input gains +0, as in processOpenLoop.
@@ -112,7 +112,7 @@ public:
             return memory;
         }
 
-        /** True when next() takes the 2x chain in one call (ShaperKernels.h). */
+        /** True when next() takes the 2x chain in one call (CpuKernels.h). */
         bool usesChainKernel() const noexcept { return factor == 2 && chainRun != nullptr; }
 
         void finish() noexcept;
@@ -129,9 +129,9 @@ public:
         const bool open;
         const int factor;
         simd::Float2 memory;
-        const shaper::Kernel shapeRun;
-        const shaper::ChainKernel chainRun; // the 2x chain in one call, where the CPU has AVX2
-        const shaper::HalfBandLanes up, down;
+        const kernels::Kernel shapeRun;
+        const kernels::ChainKernel chainRun; // the 2x chain in one call, where the CPU has AVX2
+        const kernels::HalfBandLanes up, down;
     };
 
 private:

@@ -59,8 +59,8 @@ MultimodeFilter::Run::Run (MultimodeFilter& f, int numSamples, const FilterInput
       saturationOut (simd::Float2::broadcast (f.saturation.outputGain)),
       s1 (simd::Float2::load (&f.states[0].s1, &f.states[1].s1, 0)),
       s2 (simd::Float2::load (&f.states[0].s2, &f.states[1].s2, 0)),
-      quad (shaper::activeCoefficientKernel()),
-      bandTanh (shaper::activeTanhKernel())
+      quad (kernels::activeCoefficientKernel()),
+      bandTanh (kernels::activeTanhKernel())
 {
     float* fcBuffer = in.modulation;
 

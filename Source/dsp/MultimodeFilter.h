@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../ParameterFacts.h"
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 #include "Silence.h"
 #include "StereoSimd.h"
 
@@ -84,8 +84,8 @@ public:
     public:
         Run (MultimodeFilter& filter, int n, const FilterInputs& in) noexcept;
 
-        /** Kernels: how the kernels are reached (shaper::KernelPointers). */
-        template <class Kernels = shaper::KernelPointers>
+        /** Kernels: how the kernels are reached (kernels::KernelPointers). */
+        template <class Kernels = kernels::KernelPointers>
         [[gnu::always_inline]] simd::Float2 next (simd::Float2 x, int i) noexcept
         {
             using simd::Float2;
@@ -134,8 +134,8 @@ public:
         const simd::Float2 saturationIn, saturationOut;
         const simd::Double2 half = simd::Double2::broadcast (0.5);
         simd::Float2 s1, s2;
-        const shaper::CoefficientKernel quad;
-        const shaper::TanhKernel bandTanh; // tanh in double precision rounded to float (ShaperKernels.h)
+        const kernels::CoefficientKernel quad;
+        const kernels::TanhKernel bandTanh; // tanh in double precision rounded to float (CpuKernels.h)
         SvfCoefficients coefficients[8]; // samples i & 7: those under way and the next ones
     };
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 #include "StereoSimd.h"
 
 namespace vorlane
@@ -98,8 +98,8 @@ public:
         previousB = simd::clearLanes (previousB, lanes);
     }
 
-    /** The filter as a kernel with four lanes reads it (ShaperKernels.h). */
-    shaper::HalfBandLanes lanes() noexcept
+    /** The filter as a kernel with four lanes reads it (CpuKernels.h). */
+    kernels::HalfBandLanes lanes() noexcept
     {
         static_assert (sizeof (simd::Double2) == 2 * sizeof (double), "two doubles per path and section");
         const auto doubles = [] (simd::Double2& x) { return reinterpret_cast<double*> (&x); };

@@ -17,7 +17,7 @@ namespace vorlane::simd
     sin and tan are plain arithmetic without fused multiply-adds, so they give
     the same bits with every compiler and runtime that builds this file; the
     results are rounded to float as the design asks, where they agree with
-    the C library's. Where only that float is kept, ShaperMath.h finds it
+    the C library's. Where only that float is kept, KernelMath.h finds it
     without waiting for the whole double-precision function. */
 
 /** Two floats: left and right in lanes 0 and 1 (lanes 2 and 3 unused). */

@@ -102,7 +102,7 @@ Rendered render (const SeriesRig& rig, bool filterFirst, float feedback, int fac
             vorlane::MultimodeFilter::Run filterRun (filter, n, in);
             vorlane::Distortion::Run distortionRun (distortion, drive, shape, feedback, factor);
             if (avx2Loop)
-                vorlane::shaper::detail::serialStagesAvx2 (filterRun, distortionRun, output, l, rr, ml, mr, n, filterFirst);
+                vorlane::kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, l, rr, ml, mr, n, filterFirst);
             else if (filterFirst)
                 vorlane::runInSeries (filterRun, distortionRun, output, l, rr, ml, mr, n);
             else
@@ -162,7 +162,7 @@ TEST (SerialStages, OneLoopGivesTheBitsOfTheStagesOneAfterTheOther)
                     const auto apart = render (rig, filterFirst, feedback, factor, block, false);
 
                     // The AVX2 loop runs where the process takes the AVX2 path, at 2x.
-                    const bool avx2 = factor == 2 && vorlane::shaper::activePath() == vorlane::shaper::Path::avx2;
+                    const bool avx2 = factor == 2 && vorlane::kernels::activePath() == vorlane::kernels::Path::avx2;
                     for (bool avx2Loop : { false, true })
                     {
                         if (avx2Loop && ! avx2)

@@ -5,8 +5,8 @@
 # code that must run on any x86-64 CPU.
 set -eu
 others=$(nm -g --defined-only "$1" | awk '{ print $3 }' \
-    | grep -v -e '^_ZZ\?N18vorlane_xsimd_avx2' -e '^_ZN7vorlane6shaper6detail9shapeAvx2E' -e '^_ZN7vorlane6shaper6detail9chainAvx2E' -e '^_ZN7vorlane6shaper6detail8tanhAvx2E' -e '^_ZN7vorlane6shaper6detail16coefficientsAvx2E' \
-              -e '^_ZN7vorlane6shaper6detail14tanhAndSinAvx2E' -e '^_ZN7vorlane6shaper6detail16serialStagesAvx2E' \
+    | grep -v -e '^_ZZ\?N18vorlane_xsimd_avx2' -e '^_ZN7vorlane7kernels6detail9shapeAvx2E' -e '^_ZN7vorlane7kernels6detail9chainAvx2E' -e '^_ZN7vorlane7kernels6detail8tanhAvx2E' -e '^_ZN7vorlane7kernels6detail16coefficientsAvx2E' \
+              -e '^_ZN7vorlane7kernels6detail14tanhAndSinAvx2E' -e '^_ZN7vorlane7kernels6detail16serialStagesAvx2E' \
               -e '^DW\.ref\.__gxx_personality_v0$' || true)
 if [ -n "$others" ]; then
     echo "the AVX2 object defines symbols shared with the rest of the program:"

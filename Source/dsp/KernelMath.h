@@ -15,7 +15,7 @@
     says so in every lane (for all but about three floats in a million), and
     xsimd's functions otherwise: near a middle, for |q| beyond largestArgument,
     for infinities and NaN. The results are xsimd's floats exactly.
-    tests/core/ShaperKernelTests.cpp checks that over the floats in steps, or
+    tests/core/CpuKernelTests.cpp checks that over the floats in steps, or
     over every float with VORLANE_EVERY_FLOAT=1 (a few minutes).
 
     The approximations are short Taylor series evaluated in Estrin's scheme,
@@ -26,11 +26,11 @@
     halves the arithmetic the core issues for them and shortens the wait.
 
     This header is included by the AVX2 translation unit with xsimd under a
-    name of its own (ShaperKernelsAvx2.cpp), so it holds templates on the batch
+    name of its own (CpuKernelsAvx2.cpp), so it holds templates on the batch
     type only, always inlined: no copy compiled for AVX2 can be shared with
     code that runs on any CPU. xsimd is the name in scope where it is included. */
 
-namespace vorlane::shaper::math
+namespace vorlane::kernels::math
 {
 
 /** Largest |q| the approximations take; beyond it xsimd computes. */
@@ -223,4 +223,4 @@ template <class B>
     return { detail::narrowed (xsimd::tanh (q)), detail::narrowed (xsimd::sin (q)) };
 }
 
-} // namespace vorlane::shaper::math
+} // namespace vorlane::kernels::math

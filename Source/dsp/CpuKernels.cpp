@@ -1,12 +1,12 @@
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 
 #include "StereoSimd.h"
-#include "ShaperMath.h"
+#include "KernelMath.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace vorlane::shaper
+namespace vorlane::kernels
 {
 
 namespace
@@ -96,4 +96,4 @@ const char* nameOf (Path path) noexcept
     return path == Path::avx2 ? "avx2" : "sse2";
 }
 
-} // namespace vorlane::shaper
+} // namespace vorlane::kernels

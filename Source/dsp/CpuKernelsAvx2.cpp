@@ -13,7 +13,7 @@
 // kernel policy below, SerialStages.h's loop) and helpers always inlined.
 #define xsimd vorlane_xsimd_avx2
 #include <xsimd/xsimd.hpp>
-#include "ShaperMath.h"
+#include "KernelMath.h"
 #include "Distortion.h"
 #include "MultimodeFilter.h"
 #include "OutputStage.h"
@@ -23,9 +23,9 @@
 #include <immintrin.h>
 
 #include "SerialStagesAvx2.h"
-#include "ShaperKernels.h"
+#include "CpuKernels.h"
 
-namespace vorlane::shaper::detail
+namespace vorlane::kernels::detail
 {
 
 void shapeAvx2 (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept
@@ -238,4 +238,4 @@ void serialStagesAvx2 (MultimodeFilter::Run& filter, Distortion::Run& distortion
     _mm256_zeroupper();
 }
 
-} // namespace vorlane::shaper::detail
+} // namespace vorlane::kernels::detail

@@ -3,9 +3,9 @@
 // baseline against a plain evaluation with the library, on inputs from silence
 // to absurd levels; the shortcut to the library's floats over the floats.
 #include "dsp/MultimodeFilter.h"
-#include "dsp/ShaperKernels.h"
+#include "dsp/CpuKernels.h"
 #include "dsp/StereoSimd.h"
-#include "dsp/ShaperMath.h"
+#include "dsp/KernelMath.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 namespace
 {
 
-using vorlane::shaper::Path;
+using vorlane::kernels::Path;
 
 std::vector<double> testSamples()
 {
@@ -47,7 +47,7 @@ struct Case
     int runLength, perSample;
 };
 
-std::vector<double> run (vorlane::shaper::Kernel kernel, std::vector<double> samples, const Case& c)
+std::vector<double> run (vorlane::kernels::Kernel kernel, std::vector<double> samples, const Case& c)
 {
     // Each base-rate sample of a run has a gain and shape of its own, near the case's.
     std::vector<float> gains, shapes;
@@ -76,9 +76,9 @@ void libraryCurve (double* samples, int count, int perSample, const float* gain,
     }
 }
 
-TEST (ShaperKernels, EveryPathGivesTheLibraryBits)
+TEST (CpuKernels, EveryPathGivesTheLibraryBits)
 {
-    const vorlane::shaper::Kernel paths[] = { vorlane::shaper::kernelFor (Path::sse2), vorlane::shaper::kernelFor (Path::avx2) };
+    const vorlane::kernels::Kernel paths[] = { vorlane::kernels::kernelFor (Path::sse2), vorlane::kernels::kernelFor (Path::avx2) };
     if (paths[1] == nullptr)
         std::printf ("this CPU has no AVX2: only the baseline path can run here\n");
 
@@ -113,9 +113,9 @@ TEST (ShaperKernels, EveryPathGivesTheLibraryBits)
     }
 }
 
-TEST (ShaperKernels, TheFourWideFilterCoefficientsAreThoseOfPairs)
+TEST (CpuKernels, TheFourWideFilterCoefficientsAreThoseOfPairs)
 {
-    if (vorlane::shaper::kernelFor (Path::avx2) == nullptr)
+    if (vorlane::kernels::kernelFor (Path::avx2) == nullptr)
         GTEST_SKIP() << "this CPU has no AVX2";
 
     using vorlane::MultimodeFilter;
@@ -140,14 +140,14 @@ TEST (ShaperKernels, TheFourWideFilterCoefficientsAreThoseOfPairs)
                     SvfCoefficients expected[4], actual[4];
                     for (int j = 0; j < 4; ++j)
                         MultimodeFilter::computePair (&cutoffs[i + (size_t) std::min (j, count - 1)], 1, twoR, 1.0 / rate, &expected[j]);
-                    vorlane::shaper::detail::coefficientsAvx2 (&cutoffs[i], count, twoR, 1.0 / rate, &actual[0].g);
+                    vorlane::kernels::detail::coefficientsAvx2 (&cutoffs[i], count, twoR, 1.0 / rate, &actual[0].g);
                     differing += std::memcmp (expected, actual, sizeof (expected)) != 0;
                 }
             EXPECT_EQ (differing, 0);
         }
 }
 
-TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
+TEST (KernelMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
 {
     // Every float the shaper can see as q, in steps (every one with
     // VORLANE_EVERY_FLOAT=1, some minutes): where an approximation is taken,
@@ -156,7 +156,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     // of the curve (fused multiply-adds in the approximations) gives xsimd's
     // floats for every q up to the largest argument.
     using Batch = vorlane::simd::detail::Batch;
-    namespace math = vorlane::shaper::math;
+    namespace math = vorlane::kernels::math;
     const bool everyFloat = std::getenv ("VORLANE_EVERY_FLOAT") != nullptr;
     const std::uint32_t step = everyFloat ? 1 : 4099; // prime: every mantissa pattern comes round
     const std::uint32_t last = 0x7fc00000; // past infinity: the first NaN
@@ -171,7 +171,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     Function functions[] = { { "tanh", [] (Batch x) { return math::approximateTanh (x); }, [] (Batch x) { return xsimd::tanh (x); } },
                              { "sin", [] (Batch x) { return math::approximateSin (x); }, [] (Batch x) { return xsimd::sin (x); } } };
 
-    const bool hasAvx2 = vorlane::shaper::kernelFor (Path::avx2) != nullptr;
+    const bool hasAvx2 = vorlane::kernels::kernelFor (Path::avx2) != nullptr;
 
     // As the audio thread runs (denormals flushed) and as other code does.
     const unsigned int controlWord = _mm_getcsr();
@@ -195,7 +195,7 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
                 if (checkAvx2)
                 {
                     const double lanes[4] = { (double) f, (double) f, (double) f, (double) f };
-                    vorlane::shaper::detail::tanhAndSinAvx2 (lanes, avx2[0], avx2[1]);
+                    vorlane::kernels::detail::tanhAndSinAvx2 (lanes, avx2[0], avx2[1]);
                 }
 
                 for (auto& fn : functions)
@@ -242,18 +242,18 @@ TEST (ShaperMath, ShortcutsGiveTheLibraryFloatsOverTheFloats)
     }
 }
 
-TEST (ShaperKernels, TheEnvironmentCanForceTheBaseline)
+TEST (CpuKernels, TheEnvironmentCanForceTheBaseline)
 {
     // The test suites run once as they are and once with VORLANE_SIMD=sse2.
     const char* forced = std::getenv ("VORLANE_SIMD");
     if (forced != nullptr && std::string (forced) == "sse2")
-        EXPECT_EQ (vorlane::shaper::activePath(), Path::sse2);
-    else if (vorlane::shaper::kernelFor (Path::avx2) != nullptr)
-        EXPECT_EQ (vorlane::shaper::activePath(), Path::avx2);
+        EXPECT_EQ (vorlane::kernels::activePath(), Path::sse2);
+    else if (vorlane::kernels::kernelFor (Path::avx2) != nullptr)
+        EXPECT_EQ (vorlane::kernels::activePath(), Path::avx2);
     else
-        EXPECT_EQ (vorlane::shaper::activePath(), Path::sse2);
+        EXPECT_EQ (vorlane::kernels::activePath(), Path::sse2);
 
-    EXPECT_EQ (vorlane::shaper::activeKernel(), vorlane::shaper::kernelFor (vorlane::shaper::activePath()));
+    EXPECT_EQ (vorlane::kernels::activeKernel(), vorlane::kernels::kernelFor (vorlane::kernels::activePath()));
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 
 #include <emmintrin.h>
 
-namespace vorlane::shaper
+/*  The signal chain's innermost loops, one implementation per CPU path (SSE2,
+    which every x86-64 CPU has, and AVX2): the distortion's curve, its 2x
+    chain, the filter's tanh and coefficients, and the serial loop of the two
+    stages. The AVX2 ones are compiled in CpuKernelsAvx2.cpp alone. */
+namespace vorlane::kernels
 {
 
 /*  The distortion's curve applied to a run of high-rate stereo samples, in
@@ -18,7 +22,7 @@ namespace vorlane::shaper
     lanes at a time, and is used when the CPU and the operating system support
     AVX2. Both give the floats of the same library functions (xsimd's tanh and
     sin, plain arithmetic without fused multiply-adds), reached through the
-    same shortcut (ShaperMath.h) where it gives them. VORLANE_SIMD=sse2 in the
+    same shortcut (KernelMath.h) where it gives them. VORLANE_SIMD=sse2 in the
     environment forces the baseline (for tests and comparisons). */
 
 using Kernel = void (*) (double* samples, int count, int perSample, const float* gain, const float* shape) noexcept;
@@ -68,7 +72,7 @@ ChainKernel activeChainKernel() noexcept;
 
 /** tanh of the two float lanes (low half of the register), computed in
     double precision and rounded to float: xsimd's floats, found sooner where
-    ShaperMath.h's shortcut gives them (the filter's band path). */
+    KernelMath.h's shortcut gives them (the filter's band path). */
 using TanhKernel = __m128 (*) (__m128 x) noexcept;
 
 /** The one of the active path: the AVX2 one takes fewer instructions for the
@@ -124,4 +128,4 @@ namespace detail
     void tanhAndSinAvx2 (const double* q, float* tanh, float* sin) noexcept;
 }
 
-} // namespace vorlane::shaper
+} // namespace vorlane::kernels
