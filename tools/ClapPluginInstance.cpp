@@ -1,5 +1,7 @@
 #include "ClapPluginInstance.h"
 
+#include "ClapHostedParameter.h"
+
 #include <clap/plugin-factory.h>
 #include <clap/process.h>
 #include <clap/ext/latency.h>
@@ -64,125 +66,6 @@ namespace
     /** The plug-in's own changes are read back through get_value. */
     const clap_output_events_t ignoredOutput { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
 }
-
-//==============================================================================
-class ClapPluginInstance::Parameter final : public juce::HostedAudioProcessorParameter
-{
-public:
-    Parameter (ClapPluginInstance& owner, const clap_param_info_t& info)
-        : owner (owner), info (info),
-          stepped ((info.flags & CLAP_PARAM_IS_STEPPED) != 0),
-          unit (unitOf (owner, info))
-    {
-    }
-
-    clap_id getId() const noexcept { return info.id; }
-    bool isBypassParameter() const noexcept { return (info.flags & CLAP_PARAM_IS_BYPASS) != 0; }
-
-    juce::String getParameterID() const override { return juce::String (info.id); }
-    juce::String getName (int maximumLength) const override { return juce::String::fromUTF8 (info.name).substring (0, maximumLength); }
-    juce::String getLabel() const override { return unit; }
-
-    float getValue() const override { return normalise (current()); }
-    void setValue (float newValue) override { owner.queue (info.id, plainFor (newValue)); }
-    float getDefaultValue() const override { return normalise (info.default_value); }
-
-    int getNumSteps() const override
-    {
-        return stepped ? juce::jmax (2, (int) std::lround (info.max_value - info.min_value) + 1)
-                       : AudioProcessor::getDefaultNumParameterSteps();
-    }
-    bool isDiscrete() const override { return stepped; }
-    bool isBoolean() const override { return stepped && info.max_value - info.min_value == 1.0; }
-    bool isAutomatable() const override { return (info.flags & CLAP_PARAM_IS_AUTOMATABLE) != 0; }
-
-    juce::String getText (float normalised, int maximumLength) const override
-    {
-        return textOf (owner, info.id, plainFor (normalised)).substring (0, maximumLength);
-    }
-
-    float getValueForText (const juce::String& text) const override
-    {
-        double plain = 0.0;
-        if (! owner.params->text_to_value (owner.plugin, info.id, text.toRawUTF8(), &plain) || ! std::isfinite (plain))
-            return getValue();
-        return remember (plain);
-    }
-
-private:
-    ClapPluginInstance& owner;
-    const clap_param_info_t info;
-    const bool stepped;
-    const juce::String unit;
-    // CLAP values the host has seen, so that their normalised form is sent
-    // back as exactly that value.
-    mutable std::mutex seenLock;
-    mutable std::vector<std::pair<float, double>> seen;
-
-    double current() const
-    {
-        double value = info.default_value;
-        owner.params->get_value (owner.plugin, info.id, &value);
-        remember (value);
-        return value;
-    }
-
-    float normalise (double plain) const
-    {
-        const auto span = info.max_value - info.min_value;
-        return span > 0.0 ? (float) juce::jlimit (0.0, 1.0, (plain - info.min_value) / span) : 0.0f;
-    }
-
-    float remember (double plain) const
-    {
-        const auto n = normalise (plain);
-        const std::lock_guard<std::mutex> hold (seenLock);
-        const auto same = std::find_if (seen.begin(), seen.end(), [n] (const auto& s) { return s.first == n; });
-        if (same != seen.end())
-            seen.erase (same);
-        seen.push_back ({ n, plain });
-        if (seen.size() > 8)
-            seen.erase (seen.begin());
-        return n;
-    }
-
-    double plainFor (float normalised) const
-    {
-        {
-            const std::lock_guard<std::mutex> hold (seenLock);
-            for (auto s = seen.rbegin(); s != seen.rend(); ++s)
-                if (s->first == normalised)
-                    return s->second;
-        }
-        const auto plain = info.min_value + (double) juce::jlimit (0.0f, 1.0f, normalised) * (info.max_value - info.min_value);
-        return stepped ? std::round (plain) : plain;
-    }
-
-    static juce::String textOf (const ClapPluginInstance& owner, clap_id id, double plain)
-    {
-        char text[256] {};
-        if (! owner.params->value_to_text (owner.plugin, id, plain, text, sizeof (text)))
-            return juce::String (plain);
-        return juce::String::fromUTF8 (text);
-    }
-
-    /** CLAP has no unit field: the word after the number the plug-in shows
-        at one end of the range ("80 Hz"), where the other end's text ends
-        with it too ("-INF dB" and "+6.00 dB", not "8 BARS" and "1/128"). */
-    static juce::String unitOf (const ClapPluginInstance& owner, const clap_param_info_t& info)
-    {
-        const auto low = textOf (owner, info.id, info.min_value).trim(), high = textOf (owner, info.id, info.max_value).trim();
-        for (const auto& text : { low, high })
-        {
-            const auto number = text.upToFirstOccurrenceOf (" ", false, false);
-            const auto unit = text.fromFirstOccurrenceOf (" ", false, false).trim();
-            if (number.isNotEmpty() && number.containsOnly ("0123456789+-.eE") && unit.isNotEmpty()
-                && low.endsWith (" " + unit) && high.endsWith (" " + unit))
-                return unit;
-        }
-        return {};
-    }
-};
 
 //==============================================================================
 std::unique_ptr<ClapPluginInstance> ClapPluginInstance::load (const juce::File& clapFile, juce::String& error)
@@ -273,7 +156,8 @@ bool ClapPluginInstance::start (const clap_plugin_entry_t& entry, juce::String& 
         clap_param_info_t info {};
         if (! params->get_info (plugin, i, &info))
             continue;
-        auto parameter = std::make_unique<Parameter> (*this, info);
+        auto parameter = std::make_unique<ClapHostedParameter> (*plugin, *params, info,
+                                                                [this] (clap_id id, double value) { queue (id, value); });
         if (parameter->isBypassParameter())
             bypass = parameter.get();
         addHostedParameter (std::move (parameter));

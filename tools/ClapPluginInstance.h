@@ -18,9 +18,8 @@ namespace vorlane::host
     AudioPluginInstance whose parameters are the plug-in's CLAP parameters, so
     the renderer drives every format through one interface.
 
-    - Parameters: JUCE's normalised values are the CLAP value's position in its
-      range (linear); a value the host read from text or from the plug-in is
-      sent as that exact CLAP value. The host ID is the CLAP id in decimal.
+    - Parameters: ClapHostedParameter (a CLAP value's position in its range;
+      the host ID is the CLAP id in decimal).
     - Values set outside processBlock reach the plug-in at once through the
       params extension's flush; set during a block, with the next one.
     - State: the plug-in's CLAP state stream, byte for byte.
@@ -66,8 +65,6 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override { return bypass; }
 
 private:
-    class Parameter;
-
     ClapPluginInstance (const clap_plugin_entry_t& entry, const juce::File& file);
     bool start (const clap_plugin_entry_t& entry, juce::String& error);
     const void* hostExtension (const char* id) const;
