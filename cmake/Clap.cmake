@@ -21,7 +21,14 @@ add_library(Vorlane_CLAP MODULE ${VORLANE_CLAP_SOURCES})
 # the shared code itself, hidden symbols but the entry point.
 target_include_directories(Vorlane_CLAP PRIVATE $<TARGET_PROPERTY:Vorlane,INCLUDE_DIRECTORIES>)
 target_include_directories(Vorlane_CLAP SYSTEM PRIVATE "${VORLANE_CLAP_INCLUDE_DIR}")
-target_compile_definitions(Vorlane_CLAP PRIVATE VORLANE_VERSION="${PROJECT_VERSION}")
+# The identity the other formats have, from the plug-in's own settings.
+set(VORLANE_CLAP_ID "com.halvern-audio.vorlane")
+target_compile_definitions(Vorlane_CLAP PRIVATE
+    VORLANE_VERSION="${PROJECT_VERSION}"
+    VORLANE_CLAP_ID="${VORLANE_CLAP_ID}"
+    VORLANE_PRODUCT_NAME="$<TARGET_PROPERTY:Vorlane,JUCE_PRODUCT_NAME>"
+    VORLANE_COMPANY_NAME="$<TARGET_PROPERTY:Vorlane,JUCE_COMPANY_NAME>"
+    VORLANE_COMPANY_WEBSITE="$<TARGET_PROPERTY:Vorlane,JUCE_COMPANY_WEBSITE>")
 target_link_libraries(Vorlane_CLAP PRIVATE Vorlane)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_link_options(Vorlane_CLAP PRIVATE "-Wl,--no-undefined")

@@ -19,12 +19,12 @@ const char* const features[] = { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_F
 
 const clap_plugin_descriptor_t ClapPlugin::descriptor = {
     CLAP_VERSION_INIT,
-    "com.halvern-audio.vorlane",
-    "Vorlane",
-    "Halvern_Audio",
-    "https://halvern-audio.com",
+    VORLANE_CLAP_ID,
+    VORLANE_PRODUCT_NAME,
+    VORLANE_COMPANY_NAME,
+    VORLANE_COMPANY_WEBSITE,
     "",
-    "https://halvern-audio.com",
+    VORLANE_COMPANY_WEBSITE,
     VORLANE_VERSION,
     "Stereo filter and drive",
     const_cast<const char**> (features),
