@@ -1,12 +1,13 @@
 // The smaller parts of the LV2 client: the block length it prepares for, the
-// transport between the host's position messages, its guard on C callbacks
-// and the manifest's home of its own.
+// transport between the host's position messages, its guard on C callbacks,
+// the manifest's home of its own and the URIDs where a host maps none.
 #include <gtest/gtest.h>
 
 #include "lv2/BlockLength.h"
 #include "lv2/CallGuarded.h"
 #include "lv2/IsolatedHome.h"
 #include "lv2/TransportRunOn.h"
+#include "lv2/UridTable.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -173,6 +174,16 @@ TEST (Lv2IsolatedHome, PointsHomeAndTheXdgFoldersIntoAFolderItDeletes)
         else
             unsetenv (names[i]);
     }
+}
+
+TEST (Lv2UridTable, NumbersEachUriOnceFromOne)
+{
+    vorlane::lv2::UridTable table;
+    EXPECT_EQ (table.map ("urn:a"), 1u);
+    EXPECT_EQ (table.map ("urn:b"), 2u);
+    EXPECT_EQ (table.map ("urn:a"), 1u);
+    EXPECT_EQ (table.map ("urn:c"), 3u);
+    EXPECT_EQ (&vorlane::lv2::UridTable::forProcess(), &vorlane::lv2::UridTable::forProcess());
 }
 
 } // namespace
