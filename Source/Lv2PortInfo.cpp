@@ -1,6 +1,7 @@
 #include "Lv2PortInfo.h"
 
 #include "Parameters.h"
+#include "lv2/TurtleText.h"
 
 namespace vorlane
 {
@@ -41,6 +42,34 @@ std::optional<Lv2PortInfo> Lv2PortInfo::forParameter (const juce::String& parame
     const juce::String label (spec->label);
     info.unit = label == "Hz" ? "hz" : label == "%" ? "pc" : label == "dB" ? "db" : "";
     return info;
+}
+
+juce::String Lv2PortInfo::toTurtle() const
+{
+    juce::StringArray properties;
+
+    if (toggled)       properties.add ("lv2:toggled");
+    if (integer)       properties.add ("lv2:integer");
+    if (enumeration)   properties.add ("lv2:enumeration");
+    if (logarithmic)   properties.add ("pprop:logarithmic");
+
+    juce::String text;
+
+    if (! properties.isEmpty())
+        text << "\t\tlv2:portProperty " << properties.joinIntoString (" , ") << " ;\n";
+
+    if (unit.isNotEmpty())
+        text << "\t\tunits:unit units:" << unit << " ;\n";
+
+    if (scalePoints.empty())
+        return text;
+
+    text << "\t\tlv2:scalePoint ";
+
+    for (size_t i = 0; i < scalePoints.size(); ++i)
+        text << lv2::TurtleText::scalePoint (scalePoints[i].label, scalePoints[i].value, i == 0);
+
+    return text << " ;\n";
 }
 
 juce::StringArray Lv2PortInfo::pluginClasses()

@@ -29,6 +29,10 @@ struct Lv2PortInfo
     juce::String unit;          // a units: extension term ("hz", "pc", "db"), or empty
     std::vector<ScalePoint> scalePoints;
 
+    /** The port's properties, unit and scale points as the bundle's
+        description writes them, one Turtle statement a line. */
+    juce::String toTurtle() const;
+
     /** The description of the parameter with this ID; nothing for an ID the
         table does not hold. */
     static std::optional<Lv2PortInfo> forParameter (const juce::String& parameterId);

@@ -1,49 +1,12 @@
 # JUCE 7.0.5's plug-in clients, built from patched copies instead of the
 # system's files (which are never edited). The copies live in the build folder;
 # their relative includes are pointed back at the system module. Each client has
-# a series of patches, one concern each, applied in the order of their numbers;
-# every patch says at its top why it exists. A patch must apply cleanly, so
-# another JUCE version stops the configure step instead of building an
-# unpatched client.
-#
-# cmake/patches/juce-7.0.5-vst3-wrapper/ (the VST3 wrapper):
-#   0001 refuses a saved state whose private-data size does not fit in the
-#        block, and reads the private data only in the form the wrapper writes;
-#   0002 processes a host block longer than the prepared maximum in slices;
-#   0003 flags the parameters that carry MIDI controllers hidden.
-#
-# cmake/patches/juce-7.0.5-lv2-client/ (the LV2 client):
-#   0001 every parameter is an LV2 control input port (plain units) instead of a
-#        patch property, so hosts that keep no values for properties (Ardour)
-#        show, store and automate the real values; a port's default is the value
-#        the parameter holds when the plug-in is created; a port's value is
-#        applied exactly when the host changed it since the plug-in last saw it;
-#        the plug-in's own changes reach the host through its editor (the UI's
-#        port write), each write recognised once when it comes back;
-#   0002 the port values the plug-in last saw are saved with its state, so a
-#        reload plays what played when the session was saved;
-#   0003 the transport position runs on between the host's position messages;
-#   0004 the bypass parameter follows the enabled port only when the port
-#        changes (JUCE set it on every block, taking its listeners' locks on the
-#        audio thread);
-#   0005 the manifest is written with a home folder of its own, so it does not
-#        depend on the files of whoever builds;
-#   0006 every value read from a session is checked before use, no exception
-#        leaves a C callback, and no port or patch:Set value makes a parameter
-#        non-finite;
-#   0007 save and restore never wait for the host's idle calls (one lock for the
-#        UI callbacks and the state calls, which stand in for the message thread).
-#   0008 a block longer than the prepared maximum runs in slices of at most that
-#        size, in the buffers made when the plug-in was prepared;
-#   0009 options and bounded block lengths are optional: the maximum block length comes from an
-#        atom:Int or atom:Long option of any integer size, else 4096 frames;
-#   0010 the atom input and output are optional connections;
-#   0011 no feature is required: without urid:map the instance maps its own URIDs;
-#   0012 each parameter port carries the properties, unit and scale points the plug-in
-#        gives it (Source/Lv2PortInfo.h), and the plug-in its classes;
-#   0013 no LV2 preset for the single placeholder program;
-#   0014 the message thread waits for messages instead of waking every millisecond;
-#   0015 a preset that names itself in its state gives the processor its name.
+# a series of patches in cmake/patches/ (juce-7.0.5-vst3-wrapper/,
+# juce-7.0.5-lv2-client/), one concern each, applied in the order of their
+# numbers; every patch says at its top why it exists. What the LV2 client's
+# patches call is project code (Source/lv2/): the patches hold the wiring. A
+# patch must apply cleanly, so another JUCE version stops the configure step
+# instead of building an unpatched client.
 
 # FORMAT: the client's name in JUCE (VST3, LV2); WRAPPER: the wrapper source
 # inside the client module; SERIES: the folder of its patches in cmake/patches.
