@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DocumentReaders.h"
+#include "ParameterFacts.h"
 #include "PluginProcessor.h"
 #include "WorstShapeDocuments.h"
 #include "hlvnlib/XmlGate.h"
@@ -68,7 +69,7 @@ juce::File writeProgramFile (int bytes)
 
     juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vorlane Extended_Sync=\"1\">\n");
     for (const auto& id : vorlane::parameterIdList())
-        text << "  <PARAM id=\"" << id << "\" value=\"" << (id == "filter_cutoff" ? "1200.0" : "0.0") << "\"/>\n";
+        text << "  <PARAM id=\"" << id << "\" value=\"" << (id == vorlane::paramID::filterCutoff ? "1200.0" : "0.0") << "\"/>\n";
     text << "</Vorlane>\n";
 
     if (bytes > text.length() + 10)

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "ParameterFacts.h"
 #include "PluginProcessor.h"
 #include "dsp/Distortion.h"
 #include "dsp/Lfo.h"
@@ -19,6 +20,8 @@
 
 namespace
 {
+
+namespace paramID = vorlane::paramID;
 
 void fillSignal (juce::AudioBuffer<float>& buffer)
 {
@@ -51,16 +54,16 @@ void runProcessBlock (benchmark::State& state, double sampleRate, int blockSize,
     processor.prepareToPlay (sampleRate, blockSize);
 
     // All stages on, the LFO moving the cutoff, every filter output in use.
-    setPlain (processor, "filter_cutoff", 1200.0f);
-    setPlain (processor, "filter_resonance", 60.0f);
-    setPlain (processor, "filter_cutoff_mod_depth", 70.0f);
-    setPlain (processor, "lfo_rate", 3.0f);
-    setPlain (processor, "hpf_gain", -12.0f);
-    setPlain (processor, "bpf_gain", -6.0f);
-    setPlain (processor, "notch_gain", -20.0f);
-    setPlain (processor, "drive", 60.0f);
-    setPlain (processor, "feedback", feedback);
-    setPlain (processor, "dry_wet", 80.0f);
+    setPlain (processor, paramID::filterCutoff, 1200.0f);
+    setPlain (processor, paramID::filterResonance, 60.0f);
+    setPlain (processor, paramID::filterCutoffModDepth, 70.0f);
+    setPlain (processor, paramID::lfoRate, 3.0f);
+    setPlain (processor, paramID::hpfGain, -12.0f);
+    setPlain (processor, paramID::bpfGain, -6.0f);
+    setPlain (processor, paramID::notchGain, -20.0f);
+    setPlain (processor, paramID::drive, 60.0f);
+    setPlain (processor, paramID::feedback, feedback);
+    setPlain (processor, paramID::dryWet, 80.0f);
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     fillSignal (source);
