@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

@@ -17,6 +17,8 @@
 #include <tuple>
 #include <vector>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 
