@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace vorlane
+{
+
 /** What a format wrapper tells the plug-in when the host loads a preset that
     names itself (the LV2 factory presets carry their name in their state,
     beside the port values that carry the sound): the name of the sound in use,
@@ -12,3 +15,5 @@ public:
     virtual ~HostPresetName() = default;
     virtual void hostLoadedPreset (const juce::String& name) = 0;
 };
+
+} // namespace vorlane

@@ -4,7 +4,8 @@
 #include "Preferences.h"
 #include "editor/EditorSize.h"
 
-namespace editorSize = vorlane::editorSize;
+namespace vorlane
+{
 
 VorlaneAudioProcessorEditor::VorlaneAudioProcessorEditor (VorlaneAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), mainComponent (p)
@@ -26,7 +27,7 @@ juce::Point<int> VorlaneAudioProcessorEditor::storedSize (const juce::PropertySe
 {
     // A stored size of another proportion is used as it is; one that no window
     // can take (edited by hand, or corrupt) falls back to the default.
-    return vorlane::preferences::readEditorSize (preferences, { editorSize::width, editorSize::height },
+    return preferences::readEditorSize (preferences, { editorSize::width, editorSize::height },
                                                  editorSize::minimumWidth);
 }
 
@@ -38,10 +39,12 @@ void VorlaneAudioProcessorEditor::resized()
     const float scale = (float) getWidth() / (float) editorSize::width;
     mainComponent.setTransform (juce::AffineTransform::scale (scale));
 
-    vorlane::preferences::storeEditorSize (processor.getPreferences(), { getWidth(), getHeight() });
+    preferences::storeEditorSize (processor.getPreferences(), { getWidth(), getHeight() });
 }
 
 bool VorlaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     return mainComponent.keyPressed (key);
 }
+
+} // namespace vorlane

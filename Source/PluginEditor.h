@@ -4,6 +4,9 @@
 
 #include "editor/MainComponent.h"
 
+namespace vorlane
+{
+
 class VorlaneAudioProcessor;
 
 /** The editor window: the canvas (editor/EditorSize.h) scaled uniformly with
@@ -18,7 +21,7 @@ public:
     /** Keys that reach the window with nothing in it focused go to the canvas. */
     bool keyPressed (const juce::KeyPress&) override;
 
-    vorlane::MainComponent& getMainComponent() noexcept { return mainComponent; }
+    MainComponent& getMainComponent() noexcept { return mainComponent; }
 
     /** The size a new editor opens at: the one stored in the preferences
         (also of another proportion), else the canvas's. */
@@ -26,7 +29,9 @@ public:
 
 private:
     VorlaneAudioProcessor& processor;
-    vorlane::MainComponent mainComponent;
+    MainComponent mainComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessorEditor)
 };
+
+} // namespace vorlane

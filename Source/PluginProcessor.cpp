@@ -4,16 +4,19 @@
 #include "PluginEditor.h"
 #include "StateAccess.h"
 
+namespace vorlane
+{
+
 VorlaneAudioProcessor::VorlaneAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterIDs (vorlane::parameterIdList()),
+      parameterIDs (parameterIdList()),
       parameters (*this, &undoManager)
 {
     PresetManager::createFolders();
 
-    vorlane::addParameters (parameters, ranges);
+    addParameters (parameters, ranges);
     parameters.state = juce::ValueTree ("Vorlane");
     ccMapper.setTargets (juce::StringArray (parameterIDs.data(), (int) parameterIDs.size()));
 
@@ -24,9 +27,9 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     }
 
     programChanges.scanFolder();
-    preferences = vorlane::preferences::shared();
-    animationsEnabled = vorlane::preferences::readAnimationsEnabled (preferences.get());
-    preciseControlsChosen = vorlane::preferences::readPreciseControls (preferences.get());
+    preferences = preferences::shared();
+    animationsEnabled = preferences::readAnimationsEnabled (preferences.get());
+    preciseControlsChosen = preferences::readPreciseControls (preferences.get());
     PresetManager::installFactoryBank (preferences.get());
 
     // An LV2 host starts every port at the bundle's defaults, which are the embedded
@@ -35,9 +38,9 @@ VorlaneAudioProcessor::VorlaneAudioProcessor()
     // its name, whatever the user's folder holds (a default of the user's own, a changed
     // or deleted start-up preset).
     if (wrapperType == wrapperType_LV2)
-        presets.loadEmbeddedFactoryPreset (vorlane::factory::startupPresetName);
+        presets.loadEmbeddedFactoryPreset (factory::startupPresetName);
     else
-        presets.loadStartupPreset (vorlane::factory::startupPresetName);
+        presets.loadStartupPreset (factory::startupPresetName);
 }
 
 VorlaneAudioProcessor::~VorlaneAudioProcessor()
@@ -188,13 +191,13 @@ bool VorlaneAudioProcessor::restoreState (const void* data, int sizeInBytes)
 void VorlaneAudioProcessor::setAnimationsEnabled (bool enabled)
 {
     animationsEnabled = enabled;
-    vorlane::preferences::storeAnimationsEnabled (preferences.get(), enabled);
+    preferences::storeAnimationsEnabled (preferences.get(), enabled);
 }
 
 void VorlaneAudioProcessor::setPreciseControlsChosen (bool enabled)
 {
     preciseControlsChosen = enabled;
-    vorlane::preferences::storePreciseControls (preferences.get(), enabled);
+    preferences::storePreciseControls (preferences.get(), enabled);
 
     // Written at once: instances created from now on read it from the file.
     if (preferences != nullptr)
@@ -207,8 +210,11 @@ juce::AudioProcessorEditor* VorlaneAudioProcessor::createEditor()
     return new VorlaneAudioProcessorEditor (*this);
 }
 
+} // namespace vorlane
+
 //==============================================================================
+// The plug-in clients' factory: JUCE looks for it in the global namespace.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VorlaneAudioProcessor();
+    return new vorlane::VorlaneAudioProcessor();
 }

@@ -13,6 +13,9 @@
 #include "StateDocument.h"
 #include "hlvnlib/CCMapper.h"
 
+namespace vorlane
+{
+
 class VorlaneAudioProcessor : public juce::AudioProcessor,
                               public HostPresetName
 {
@@ -115,7 +118,7 @@ public:
     juce::AudioProcessorValueTreeState& getTreeState() noexcept { return parameters; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     hlvnlib::CCMapper& getCCMapper() noexcept { return ccMapper; }
-    vorlane::preferences::PreferencesFile* getPreferences() noexcept { return preferences.get(); }
+    preferences::PreferencesFile* getPreferences() noexcept { return preferences.get(); }
 
     float getInputLevel() const noexcept { return chain.getInputLevel(); }
     float getOutputLevel() const noexcept { return chain.getOutputLevel(); }
@@ -127,8 +130,8 @@ public:
 
 
     //==============================================================================
-    const vorlane::ParameterRanges ranges;
-    const std::array<juce::String, vorlane::numParameters>& parameterIDs;
+    const ParameterRanges ranges;
+    const std::array<juce::String, numParameters>& parameterIDs;
     /** The parameters' values in index order, as the audio thread reads them. */
     const SignalChain::RawParameters& getRawParameters() const noexcept { return rawParameters; }
 
@@ -156,9 +159,11 @@ private:
     ProgramChangeLoader programChanges { document, presets };
 
     // The process's one preferences object, shared with every other instance.
-    std::shared_ptr<vorlane::preferences::PreferencesFile> preferences;
+    std::shared_ptr<preferences::PreferencesFile> preferences;
     bool animationsEnabled = true;
     bool preciseControlsChosen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneAudioProcessor)
 };
+
+} // namespace vorlane

@@ -3,36 +3,39 @@
 #include "FactoryPresets.h"
 #include "StateAccess.h"
 
+namespace vorlane
+{
+
 PresetManager::PresetManager (StateDocument& d) : document (d) {}
 
 void PresetManager::createFolders()
 {
     // Creates missing parents too; a failure leaves the library empty.
-    vorlane::getPresetsFolder().createDirectory();
-    vorlane::getProgramChangeFolder().createDirectory();
+    getPresetsFolder().createDirectory();
+    getProgramChangeFolder().createDirectory();
 }
 
-void PresetManager::installFactoryBank (vorlane::preferences::PreferencesFile* preferences)
+void PresetManager::installFactoryBank (preferences::PreferencesFile* preferences)
 {
-    vorlane::factory::installFactoryPresets (preferences);
+    factory::installFactoryPresets (preferences);
 }
 
 void PresetManager::loadStartupPreset (const juce::String& fallbackName)
 {
     // Runs inside the processor's constructor: nothing else can see it yet.
-    const auto defaultFile = vorlane::getDefaultPresetFile();
+    const auto defaultFile = getDefaultPresetFile();
 
     if (defaultFile.existsAsFile())
     {
         document.loadFile (defaultFile);
-        currentPresetName = vorlane::presets::defaultPresetName;
+        currentPresetName = presets::defaultPresetName;
         return;
     }
 
     if (fallbackName.isEmpty())
         return;
 
-    const auto fallbackFile = vorlane::getPresetsFolder().getChildFile (fallbackName + vorlane::presets::extension);
+    const auto fallbackFile = getPresetsFolder().getChildFile (fallbackName + presets::extension);
 
     if (fallbackFile.existsAsFile())
     {
@@ -43,7 +46,7 @@ void PresetManager::loadStartupPreset (const juce::String& fallbackName)
 
 void PresetManager::loadEmbeddedFactoryPreset (const juce::String& name)
 {
-    for (const auto& preset : vorlane::factory::bank())
+    for (const auto& preset : factory::bank())
         if (preset.name == name && document.loadText (preset.text()))
             currentPresetName = name;
 }
@@ -51,7 +54,7 @@ void PresetManager::loadEmbeddedFactoryPreset (const juce::String& name)
 void PresetManager::loadPresetByIndex (const juce::StringArray& names, int index)
 {
     const auto name = juce::isPositiveAndBelow (index, names.size()) ? names[index] : juce::String();
-    loadFileAsCurrent (vorlane::getPresetsFolder().getChildFile (name + vorlane::presets::extension), name);
+    loadFileAsCurrent (getPresetsFolder().getChildFile (name + presets::extension), name);
 }
 
 void PresetManager::loadFileAsCurrent (const juce::File& file, const juce::String& name)
@@ -63,7 +66,7 @@ void PresetManager::loadFileAsCurrent (const juce::File& file, const juce::Strin
 
 void PresetManager::selectAdjacentPreset (int step)
 {
-    const auto names = vorlane::getPresetNames();
+    const auto names = getPresetNames();
     const int current = names.indexOf (getCurrentPresetName());
 
     if (current < 0)
@@ -76,17 +79,17 @@ void PresetManager::selectAdjacentPreset (int step)
 juce::Result PresetManager::saveCurrentStateAsPreset (const juce::File& file)
 {
     const StateAccess access (document.getLock());
-    return vorlane::savePresetFile (document.copyForPreset(), file);
+    return savePresetFile (document.copyForPreset(), file);
 }
 
 void PresetManager::saveCurrentStateAsDefault()
 {
-    saveCurrentStateAsPreset (vorlane::getDefaultPresetFile());
+    saveCurrentStateAsPreset (getDefaultPresetFile());
 }
 
 void PresetManager::revealPresetsFolder()
 {
-    vorlane::getPresetsFolder().revealToUser();
+    getPresetsFolder().revealToUser();
 }
 
 juce::String PresetManager::getCurrentPresetName() const
@@ -100,3 +103,5 @@ void PresetManager::setCurrentPresetName (const juce::String& name)
     const juce::ScopedLock sl (document.getLock());
     currentPresetName = name;
 }
+
+} // namespace vorlane

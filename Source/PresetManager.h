@@ -6,6 +6,9 @@
 #include "PresetLibrary.h"
 #include "StateDocument.h"
 
+namespace vorlane
+{
+
 /** The preset library as the preset bar, the configuration menu and the
     start-up see it: the user's presets folder, the factory bank installed
     into it, the start-up preset, previous/next, saving, and the name of the
@@ -20,7 +23,7 @@ public:
     static void createFolders();
 
     /** Installs the factory bank where the preferences say it is missing or older. */
-    static void installFactoryBank (vorlane::preferences::PreferencesFile* preferences);
+    static void installFactoryBank (preferences::PreferencesFile* preferences);
 
     /** The user's default preset if there is one, else the named preset if it
         exists, else nothing. Runs while nothing else can see the processor. */
@@ -52,3 +55,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };
+
+} // namespace vorlane

@@ -2,6 +2,9 @@
 
 #include "PresetLibrary.h"
 
+namespace vorlane
+{
+
 ProgramChangeLoader::ProgramChangeLoader (StateDocument& d, PresetManager& p) : document (d), presets (p) {}
 
 ProgramChangeLoader::~ProgramChangeLoader()
@@ -13,11 +16,11 @@ void ProgramChangeLoader::scanFolder()
 {
     programFiles.clear();
 
-    const auto folder = vorlane::getProgramChangeFolder();
+    const auto folder = getProgramChangeFolder();
     if (! folder.isDirectory())
         return;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, vorlane::presets::wildcard,
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, presets::wildcard,
                                                            juce::File::findFiles,
                                                            juce::File::FollowSymlinks::yes))
         programFiles.add (entry.getFile().getFileName());
@@ -30,7 +33,7 @@ juce::File ProgramChangeLoader::getProgramFile (const juce::StringArray& program
     if (! juce::isPositiveAndBelow (program, programList.size()))
         return {};
 
-    return vorlane::getProgramChangeFolder().getChildFile (programList[program]);
+    return getProgramChangeFolder().getChildFile (programList[program]);
 }
 
 int ProgramChangeLoader::findProgram (const juce::MidiBuffer& midi) noexcept
@@ -76,3 +79,5 @@ void ProgramChangeLoader::finishOnMessageThread()
     if (file.existsAsFile())
         presets.loadFileAsCurrent (file, file.getFileNameWithoutExtension());
 }
+
+} // namespace vorlane

@@ -6,6 +6,9 @@
 #include "PresetManager.h"
 #include "StateDocument.h"
 
+namespace vorlane
+{
+
 /** MIDI program change: program n loads file n (natural order) of the presets
     folder's "MIDI" subfolder.
 
@@ -53,3 +56,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ProgramChangeLoader)
 };
+
+} // namespace vorlane

@@ -7,7 +7,10 @@
 
 #include <cstring>
 
-SignalChain::SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& rawParameters,
+namespace vorlane
+{
+
+SignalChain::SignalChain (const ParameterRanges& ranges, const RawParameters& rawParameters,
                           const juce::AudioParameterBool& bypass)
     : percentRange (ranges.percentRange), bypassParameter (bypass), parameters (ranges.percentRange, rawParameters)
 {
@@ -29,7 +32,7 @@ void SignalChain::prepare (double newSampleRate, int maximumExpectedSamplesPerBl
     }
 
     tailSampleRate.store (sampleRate);
-    rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (vorlane::smoothingSeconds)));
+    rampLength = juce::jmax (1, static_cast<int> (sampleRate * static_cast<double> (smoothingSeconds)));
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
     for (auto& ramp : ramps.ramps)
@@ -80,7 +83,7 @@ void SignalChain::startClean() noexcept
         for (auto& delay : *delays)
             delay.reset();
     qualityFade.jump (factor);
-    padFade.jump (reportedLatency() - vorlane::oversampling::latencySamples (factor));
+    padFade.jump (reportedLatency() - oversampling::latencySamples (factor));
     processedSincePrepare = false;
 
     // Processing is stopped: the bypass switch takes effect at once.
@@ -92,7 +95,7 @@ void SignalChain::startClean() noexcept
 
 bool SignalChain::setPlaybackQuality (int factor) noexcept
 {
-    if (! vorlane::oversampling::isFactor (factor))
+    if (! oversampling::isFactor (factor))
         return false;
 
     playbackQuality.store (factor);
@@ -101,7 +104,7 @@ bool SignalChain::setPlaybackQuality (int factor) noexcept
 
 bool SignalChain::setRenderQuality (int factor) noexcept
 {
-    if (factor != sameAsPlayback && ! vorlane::oversampling::isFactor (factor))
+    if (factor != sameAsPlayback && ! oversampling::isFactor (factor))
         return false;
 
     renderQuality.store (factor);
@@ -118,8 +121,8 @@ int SignalChain::reportedLatency() const noexcept
 {
     const int playback = playbackQuality.load (std::memory_order_relaxed);
     const int render = renderQuality.load (std::memory_order_relaxed);
-    return juce::jmax (vorlane::oversampling::latencySamples (playback),
-                       vorlane::oversampling::latencySamples (render == sameAsPlayback ? playback : render));
+    return juce::jmax (oversampling::latencySamples (playback),
+                       oversampling::latencySamples (render == sameAsPlayback ? playback : render));
 }
 
 double SignalChain::getTailLengthSeconds() const
@@ -132,8 +135,8 @@ double SignalChain::getTailLengthSeconds() const
     s.resonance = percentRange.convertTo0to1 (parameters.current (filterResonance));
     s.saturation = MultimodeFilter::saturationFor (s.sampleRate);
     s.distortionActive = parameters.current (distortionActive) > 0.5f;
-    s.drive = std::max (percentRange.convertTo0to1 (parameters.current (vorlane::drive)), highestDrive.load (std::memory_order_relaxed));
-    s.feedback = percentRange.convertTo0to1 (parameters.current (vorlane::feedback));
+    s.drive = std::max (percentRange.convertTo0to1 (parameters.current (drive)), highestDrive.load (std::memory_order_relaxed));
+    s.feedback = percentRange.convertTo0to1 (parameters.current (feedback));
     s.factor = std::max (playbackQuality.load (std::memory_order_relaxed), renderQuality.load (std::memory_order_relaxed));
     return tail::seconds (s);
 }
@@ -228,7 +231,7 @@ void SignalChain::followQualityChange() noexcept
     }
 
     // The pad that makes up the reported latency follows the factor in use.
-    const int pad = reportedLatency() - vorlane::oversampling::latencySamples (qualityFade.to);
+    const int pad = reportedLatency() - oversampling::latencySamples (qualityFade.to);
     if (! padFade.running() && pad != padFade.to)
     {
         if (firstSlice)
@@ -240,9 +243,9 @@ void SignalChain::followQualityChange() noexcept
 
 void SignalChain::advanceModulation (int n, bool skipped) noexcept
 {
-    using R = vorlane::ParameterRamps;
+    using R = ParameterRamps;
 
-    vorlane::LfoSettings lfoSettings;
+    LfoSettings lfoSettings;
     lfoSettings.rate = settings.lfoRate;
     lfoSettings.highRate = settings.lfoHighRate;
     lfoSettings.highRateMode = settings.lfoHighRateMode;
@@ -284,11 +287,11 @@ void SignalChain::skipSilentSlice (const Slice& slice) noexcept
 
 void SignalChain::runStages (Slice& slice) noexcept
 {
-    using R = vorlane::ParameterRamps;
+    using R = ParameterRamps;
     const int n = slice.n, channels = slice.channels;
     auto& buffer = slice.buffer;
 
-    vorlane::FilterInputs filterInputs;
+    FilterInputs filterInputs;
     filterInputs.resonance = settings.resonance;
     filterInputs.modDepth = settings.modDepth;
     filterInputs.inverseSampleRate = inverseSampleRate;
@@ -316,7 +319,7 @@ void SignalChain::runStages (Slice& slice) noexcept
 
     // A missing channel's blocker is left as it is.
     auto spareBlockers = dcBlockers;
-    vorlane::OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
+    OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
                                  dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
                                  ramps[R::dryWet].data(), ramps[R::dryWet].isHeld());
 
@@ -325,31 +328,31 @@ void SignalChain::runStages (Slice& slice) noexcept
         // All stages in one loop (SerialStages.h): the same bits, in about
         // the time of the slowest. The bypass delays keep the distortion's
         // input as their history.
-        vorlane::MultimodeFilter::Run filterRun (filter, n, filterInputs);
-        vorlane::Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
+        MultimodeFilter::Run filterRun (filter, n, filterInputs);
+        Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
                                                 settings.feedback, qualityFade.to);
         float* middleLeft = betweenStages.getWritePointer (0);
         float* middleRight = betweenStages.getWritePointer (1);
 
         // With AVX2 at 2x the loop and the stages' steps are one function
         // built for AVX2 (SerialStagesAvx2.h).
-        const bool avx2Loop = vorlane::kernels::activePath() == vorlane::kernels::Path::avx2 && distortionRun.usesChainKernel();
+        const bool avx2Loop = kernels::activePath() == kernels::Path::avx2 && distortionRun.usesChainKernel();
 
         if (settings.filterPost)
         {
             bypassDelays[0].record (left, n);
             bypassDelays[1].record (right, n);
             if (avx2Loop)
-                vorlane::kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
+                kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, false);
             else
-                vorlane::runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
+                runInSeries (distortionRun, filterRun, output, left, right, middleLeft, middleRight, n);
         }
         else
         {
             if (avx2Loop)
-                vorlane::kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
+                kernels::detail::serialStagesAvx2 (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n, true);
             else
-                vorlane::runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
+                runInSeries (filterRun, distortionRun, output, left, right, middleLeft, middleRight, n);
             bypassDelays[0].record (middleLeft, n);
             bypassDelays[1].record (middleRight, n);
         }
@@ -447,7 +450,9 @@ bool SignalChain::isAtRest (int channels) const noexcept
 bool SignalChain::isSilent (const juce::AudioBuffer<float>& buffer, int start, int n, int channels) noexcept
 {
     for (int c = 0; c < channels; ++c)
-        if (! vorlane::allPositiveZero (buffer.getReadPointer (c, start), n))
+        if (! allPositiveZero (buffer.getReadPointer (c, start), n))
             return false;
     return true;
 }
+
+} // namespace vorlane

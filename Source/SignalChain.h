@@ -18,6 +18,9 @@
 #include "dsp/MultimodeFilter.h"
 #include "dsp/OutputStage.h"
 
+namespace vorlane
+{
+
 /** Everything between the host's buffer and its output: the parameters read
     once per block, the ramps, the LFO, filter, distortion and output stages,
     the bypass crossfade, the oversampling factor's crossover and latency pad,
@@ -30,12 +33,12 @@ public:
     /** The bypass crossfade's length. */
     static constexpr double bypassFadeSeconds = 0.015;
     /** A render quality that means "the playback one". */
-    static constexpr int sameAsPlayback = vorlane::stateFormat::renderSameAsPlayback;
+    static constexpr int sameAsPlayback = stateFormat::renderSameAsPlayback;
 
-    using RawParameters = vorlane::ParameterReader::RawParameters;
+    using RawParameters = ParameterReader::RawParameters;
 
     /** The parameters' atomics must outlive the chain, as must the bypass switch. */
-    SignalChain (const vorlane::ParameterRanges& ranges, const RawParameters& parameters,
+    SignalChain (const ParameterRanges& ranges, const RawParameters& parameters,
                  const juce::AudioParameterBool& bypass);
 
     /** Processing is stopped: sizes the buffers and starts every stage clean. */
@@ -78,12 +81,12 @@ public:
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
     int getSkippedSlices() const noexcept { return skippedSlices; }
 
-    const vorlane::BlockSettings& getBlockSettings() const noexcept { return parameters.settings(); }
-    const vorlane::ParameterRamps& getRamps() const noexcept { return ramps; }
+    const BlockSettings& getBlockSettings() const noexcept { return parameters.settings(); }
+    const ParameterRamps& getRamps() const noexcept { return ramps; }
     float getMsPerBar() const noexcept { return msPerBar; }
     float getBpm() const noexcept { return bpm; }
     int getRampLength() const noexcept { return rampLength; }
-    const vorlane::DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
+    const DcBlocker& getDcBlocker (int channel) const noexcept { return dcBlockers[(size_t) channel]; }
 
 private:
     /** Where a slice of the host's buffer is, and the two channels it runs on
@@ -127,36 +130,36 @@ private:
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
 
-    vorlane::ParameterReader parameters;
-    vorlane::ParameterRamps ramps { parameters.rampTargets() };
-    const vorlane::BlockSettings& settings = parameters.settings();
-    vorlane::Lfo lfo;
+    ParameterReader parameters;
+    ParameterRamps ramps { parameters.rampTargets() };
+    const BlockSettings& settings = parameters.settings();
+    Lfo lfo;
     std::atomic<int64_t> randomSeed { lfo.getRandomSeed() };
     static_assert (std::atomic<int64_t>::is_always_lock_free);
-    vorlane::MultimodeFilter filter;
-    vorlane::Distortion distortion;
+    MultimodeFilter filter;
+    Distortion distortion;
 
-    std::atomic<int> playbackQuality { vorlane::oversampling::defaultFactor };
+    std::atomic<int> playbackQuality { oversampling::defaultFactor };
     std::atomic<int> renderQuality { sameAsPlayback };
     std::atomic<bool> nonRealtime { false };
-    vorlane::oversampling::FactorFade qualityFade;
+    oversampling::FactorFade qualityFade;
     bool processedSincePrepare = false;
-    std::array<vorlane::AlignmentDelay, channelCount> dryDelays, bypassDelays;
+    std::array<AlignmentDelay, channelCount> dryDelays, bypassDelays;
     // The whole output delayed by what the factor in use lacks of the
     // reported latency; the fade's from/to are those pads in samples.
-    std::array<vorlane::AlignmentDelay, channelCount> latencyPads;
-    vorlane::oversampling::FactorFade padFade { 0, 0, 0 };
+    std::array<AlignmentDelay, channelCount> latencyPads;
+    oversampling::FactorFade padFade { 0, 0, 0 };
 
     // For the tail, from any thread: the rate and where the smoothed cutoff
     // and drive have been in the last block.
     std::atomic<double> tailSampleRate { 44100.0 };
-    std::atomic<float> lowestCutoff { vorlane::cutoffMaximumHz }, highestDrive { 0.0f };
+    std::atomic<float> lowestCutoff { cutoffMaximumHz }, highestDrive { 0.0f };
 
-    vorlane::BypassFade bypassFade;
+    BypassFade bypassFade;
 
     bool skipsSilence = true;
     int skippedSlices = 0;
-    std::array<vorlane::DcBlocker, channelCount> dcBlockers;
+    std::array<DcBlocker, channelCount> dcBlockers;
     std::vector<float> modulationBuffer;
     std::array<std::vector<float>, channelCount> silentChannels; // stand-ins for missing channels
     juce::AudioBuffer<float> dryBuffer;
@@ -165,3 +168,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SignalChain)
 };
+
+} // namespace vorlane

@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+namespace vorlane
+{
+
 /** Held around every read or replacement of the state tree and the current
     preset name. On the message thread it takes the document's lock; on any
     other thread (a host's state calls) it first locks the message manager, so
@@ -28,3 +31,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StateAccess)
 };
+
+} // namespace vorlane

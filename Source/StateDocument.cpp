@@ -11,9 +11,12 @@
 
 #include <charconv>
 
+namespace vorlane
+{
+
 namespace
 {
-    namespace format = vorlane::stateFormat;
+    namespace format = stateFormat;
     const juce::Identifier idProperty { format::idAttribute };
     const juce::Identifier valueProperty { format::valueAttribute };
     const juce::Identifier mapTag { format::mapTag };
@@ -43,13 +46,13 @@ namespace
 }
 
 StateDocument::StateDocument (juce::AudioProcessorValueTreeState& p, hlvnlib::CCMapper& map)
-    : parameters (p), ccMapper (map), parameterIDs (vorlane::parameterIdList())
+    : parameters (p), ccMapper (map), parameterIDs (parameterIdList())
 {
 }
 
 bool StateDocument::prepare (juce::ValueTree& document)
 {
-    return vorlane::prepareDocument (document, parameters);
+    return prepareDocument (document, parameters);
 }
 
 //==============================================================================
@@ -93,7 +96,7 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
     if (sizeInBytes <= 0)
         return {};
 
-    auto xml = hlvnlib::XmlGate (vorlane::documentLimits::stateBytes).parseFramed (data, (size_t) sizeInBytes);
+    auto xml = hlvnlib::XmlGate (documentLimits::stateBytes).parseFramed (data, (size_t) sizeInBytes);
     if (xml == nullptr)
         return {};
 
@@ -105,11 +108,11 @@ std::optional<StateDocument::Restored> StateDocument::read (const void* data, in
 
     // The oversampling settings; a document without them (an older version's)
     // or with values this version does not offer gives the standard ones.
-    int playback = xml->getIntAttribute (playbackQualityProperty, vorlane::oversampling::defaultFactor);
+    int playback = xml->getIntAttribute (playbackQualityProperty, oversampling::defaultFactor);
     int render = xml->getIntAttribute (renderQualityProperty, format::renderSameAsPlayback);
-    if (! vorlane::oversampling::isFactor (playback))
-        playback = vorlane::oversampling::defaultFactor;
-    if (render != format::renderSameAsPlayback && ! vorlane::oversampling::isFactor (render))
+    if (! oversampling::isFactor (playback))
+        playback = oversampling::defaultFactor;
+    if (render != format::renderSameAsPlayback && ! oversampling::isFactor (render))
         render = format::renderSameAsPlayback;
     xml->removeAttribute (playbackQualityProperty);
     xml->removeAttribute (renderQualityProperty);
@@ -171,13 +174,13 @@ juce::ValueTree StateDocument::copyForPreset()
 //==============================================================================
 void StateDocument::migrate()
 {
-    auto* param = parameters.getParameter (parameterIDs[(size_t) vorlane::lfoSyncedRate]);
+    auto* param = parameters.getParameter (parameterIDs[(size_t) lfoSyncedRate]);
     if (param == nullptr)
         return;
 
     const int index = format::extendedSyncedRate (juce::roundToInt (param->convertFrom0to1 (param->getValue())));
 
-    vorlane::setParameterFromCode (*param, param->convertTo0to1 ((float) index), vorlane::hostIsAbletonLive());
+    setParameterFromCode (*param, param->convertTo0to1 ((float) index), hostIsAbletonLive());
 }
 
 void StateDocument::migrateIfLegacy()
@@ -192,12 +195,12 @@ void StateDocument::migrateIfLegacy()
 // is migrated, however it was loaded.
 bool StateDocument::loadFile (const juce::File& file)
 {
-    return loadWith ([&] { return vorlane::loadPresetFile (file, parameters); });
+    return loadWith ([&] { return loadPresetFile (file, parameters); });
 }
 
 bool StateDocument::loadText (const juce::String& text)
 {
-    return loadWith ([&] { return vorlane::loadPresetText (text, parameters); });
+    return loadWith ([&] { return loadPresetText (text, parameters); });
 }
 
 template <typename Load>
@@ -217,7 +220,7 @@ bool StateDocument::loadProgramValues (const juce::File& file)
 {
     // File access and parsing on the audio thread are accepted for this path
     // only, and only for files of a preset's size, so the block stays short.
-    auto xml = vorlane::readProgramChangeFile (file);
+    auto xml = readProgramChangeFile (file);
     if (xml == nullptr)
         return false;
 
@@ -245,7 +248,7 @@ void StateDocument::applyValues (const juce::ValueTree& document)
     // one without "value" sets the default, parameters without a child keep
     // their value.
     // One pass over the document, whatever its length.
-    std::array<juce::ValueTree, vorlane::numParameters> matches;
+    std::array<juce::ValueTree, numParameters> matches;
 
     for (const auto& child : document)
     {
@@ -304,3 +307,5 @@ void StateDocument::discardPending()
     const juce::SpinLock::ScopedLockType sl (pendingLock);
     std::swap (dropped, pendingTree);
 }
+
+} // namespace vorlane

@@ -7,6 +7,9 @@
 #include "Parameters.h"
 #include "hlvnlib/CCMapper.h"
 
+namespace vorlane
+{
+
 /** The parameter container's state tree as a document: the host document
     (write and read), the preset and program files loaded into it, the
     migration of legacy synced rates, and a program's document parsed on the
@@ -87,7 +90,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameters;
     hlvnlib::CCMapper& ccMapper;
-    const std::array<juce::String, vorlane::numParameters>& parameterIDs;
+    const std::array<juce::String, numParameters>& parameterIDs;
 
     mutable juce::CriticalSection lock;
 
@@ -98,3 +101,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (StateDocument)
 };
+
+} // namespace vorlane

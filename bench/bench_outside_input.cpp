@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

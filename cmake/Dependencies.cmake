@@ -2,7 +2,7 @@
 # root CMakeLists.txt.
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 
-# JUCE settings of both the plug-in and the host library: nothing that opens
+# JUCE settings of both the plug-in and JUCE's host modules: nothing that opens
 # connections or splash screens, modal loops for the file dialogs.
 set(VORLANE_JUCE_SETTINGS
     JUCE_WEB_BROWSER=0

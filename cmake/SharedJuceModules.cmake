@@ -1,14 +1,14 @@
-# The JUCE modules the host library takes from the plug-in's shared code
+# The JUCE modules the host modules library takes from the plug-in's shared code
 # instead of compiling them a second time. Included from cmake/HostLibrary.cmake
-# once vorlane_host exists.
+# once vorlane_juce_host_modules exists.
 #
 # Both targets compile JUCE's modules into themselves, each with its own
 # settings: the plug-in's (JucePlugin_* names and formats, no FLAC, no hosting)
-# and the host library's (VST3 and LV2 hosting, FLAC). Most modules compile to
+# and the host modules library's (VST3 and LV2 hosting, FLAC). Most modules compile to
 # the same code under both: their preprocessed text is the same, or differs
 # only by declarations of classes the module's own code never uses (the FLAC
 # reader and the hosting formats, seen through the headers of juce_dsp and
-# juce_audio_utils). For those the host library links the plug-in's objects;
+# juce_audio_utils). For those the host modules library links the plug-in's objects;
 # the only difference for the host is hidden symbol visibility, which changes
 # nothing in a program (an object compiled with the host's settings and the
 # plug-in's visibility is byte for byte the plug-in's). The plug-in's own build
@@ -54,7 +54,7 @@ foreach(module IN LISTS VORLANE_SHARED_JUCE_MODULES)
 endforeach()
 
 list(JOIN shared_object_names "|" shared_object_regex)
-set_property(TARGET vorlane_host PROPERTY VORLANE_JUCE_OBJECTS_FROM_PLUGIN ON)
-target_sources(vorlane_host PRIVATE
+set_property(TARGET vorlane_juce_host_modules PROPERTY VORLANE_JUCE_OBJECTS_FROM_PLUGIN ON)
+target_sources(vorlane_juce_host_modules PRIVATE
     "$<FILTER:$<TARGET_OBJECTS:Vorlane>,INCLUDE,/(${shared_object_regex})\\.[^/]+$>")
-add_dependencies(vorlane_host Vorlane)
+add_dependencies(vorlane_juce_host_modules Vorlane)

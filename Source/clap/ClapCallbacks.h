@@ -9,6 +9,9 @@
 
 #include "ClapPlugin.h"
 
+namespace vorlane::clap
+{
+
 struct ClapCallbacks
 {
     /** Calls f, turning any exception into `failed`: none may leave a C callback. */
@@ -137,3 +140,5 @@ struct ClapCallbacks
     static constexpr clap_plugin_timer_support_t timerSupport { onTimer };
     static constexpr clap_plugin_posix_fd_support_t fdSupport { onFd };
 };
+
+} // namespace vorlane::clap

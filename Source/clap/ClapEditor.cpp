@@ -6,6 +6,9 @@
 #include "PluginProcessor.h"
 #include "editor/EditorSize.h"
 
+namespace vorlane::clap
+{
+
 namespace
 {
 #if JUCE_WINDOWS
@@ -190,8 +193,8 @@ const clap_plugin_gui_t* ClapEditor::extension()
             hints->can_resize_horizontally = true;
             hints->can_resize_vertically = true;
             hints->preserve_aspect_ratio = true;
-            hints->aspect_ratio_width = (uint32_t) vorlane::editorSize::width;
-            hints->aspect_ratio_height = (uint32_t) vorlane::editorSize::height;
+            hints->aspect_ratio_width = (uint32_t) editorSize::width;
+            hints->aspect_ratio_height = (uint32_t) editorSize::height;
             return true;
         },
         // adjust_size
@@ -233,3 +236,5 @@ const clap_plugin_gui_t* ClapEditor::extension()
     };
     return &gui;
 }
+
+} // namespace vorlane::clap

@@ -6,6 +6,9 @@
 
 #include <clap/ext/gui.h>
 
+namespace vorlane::clap
+{
+
 class ClapPlugin;
 
 /** The plug-in's editor embedded in a CLAP host's window (the gui extension):
@@ -40,3 +43,5 @@ private:
     float scale = 1.0f;
     bool settingSize = false;
 };
+
+} // namespace vorlane::clap

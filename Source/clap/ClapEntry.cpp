@@ -9,6 +9,8 @@
 
 namespace
 {
+using vorlane::clap::ClapPlugin;
+
 uint32_t pluginCount (const clap_plugin_factory_t*) { return 1; }
 
 const clap_plugin_descriptor_t* pluginDescriptor (const clap_plugin_factory_t*, uint32_t index)

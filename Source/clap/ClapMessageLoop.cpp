@@ -6,6 +6,9 @@
  #include <poll.h>
 #endif
 
+namespace vorlane::clap
+{
+
 ClapMessageLoop::ClapMessageLoop()
 {
 #if JUCE_LINUX
@@ -154,3 +157,5 @@ void ClapMessageLoop::dispatchPending()
     }
 #endif
 }
+
+} // namespace vorlane::clap

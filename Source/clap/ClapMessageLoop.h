@@ -12,6 +12,9 @@
 
 #include "ClapExtensions.h"
 
+namespace vorlane::clap
+{
+
 /** JUCE's message loop inside a CLAP host, shared by every instance in the
     process (hold it through a juce::SharedResourcePointer).
 
@@ -73,3 +76,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ClapMessageLoop)
 };
+
+} // namespace vorlane::clap

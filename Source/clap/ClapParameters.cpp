@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+namespace vorlane::clap
+{
+
 namespace
 {
 thread_local bool inHostChange = false;
@@ -39,11 +42,11 @@ ClapParameters::ClapParameters (const juce::Array<juce::AudioProcessorParameter*
                                 std::function<void()> flush)
     : requestFlush (std::move (flush))
 {
-    jassert (parameters.size() == vorlane::numParameters);
+    jassert (parameters.size() == numParameters);
 
     for (int i = 0; i < count; ++i)
     {
-        auto* p = i < vorlane::numParameters ? parameters[i] : &bypass;
+        auto* p = i < numParameters ? parameters[i] : &bypass;
         auto& e = entries[(size_t) i];
         e.parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
         jassert (e.parameter != nullptr);
@@ -72,8 +75,8 @@ ClapParameters::Entry* ClapParameters::entryFor (int parameterIndex) noexcept
 {
     // The bypass parameter belongs to no processor's list: its index is -1.
     if (parameterIndex < 0)
-        return &entries[(size_t) vorlane::numParameters];
-    return parameterIndex < vorlane::numParameters ? &entries[(size_t) parameterIndex] : nullptr;
+        return &entries[(size_t) numParameters];
+    return parameterIndex < numParameters ? &entries[(size_t) parameterIndex] : nullptr;
 }
 
 double ClapParameters::plainValue (const Entry& e) const noexcept
@@ -88,7 +91,7 @@ bool ClapParameters::getInfo (uint32_t index, clap_param_info_t& info) const
 
     const auto& e = entries[index];
     const auto& range = e.parameter->getNormalisableRange();
-    const bool isBypass = index == (uint32_t) vorlane::numParameters;
+    const bool isBypass = index == (uint32_t) numParameters;
 
     info = {};
     info.id = e.id;
@@ -255,3 +258,5 @@ void ClapParameters::parameterGestureChanged (int parameterIndex, bool gestureIs
         e->inGesture = gestureIsStarting;
     note (parameterIndex, gestureIsStarting ? gestureBegin : gestureEnd);
 }
+
+} // namespace vorlane::clap

@@ -11,6 +11,9 @@
 
 #include "Parameters.h"
 
+namespace vorlane::clap
+{
+
 /** The plug-in's 21 parameters and the host's bypass as CLAP parameters.
 
     Ids: the same numbers the VST3 publishes (JUCE's hash of each parameter's
@@ -29,7 +32,7 @@
 class ClapParameters : private juce::AudioProcessorParameter::Listener
 {
 public:
-    static constexpr int count = vorlane::numParameters + 1;
+    static constexpr int count = numParameters + 1;
 
     /** parameters: the processor's own (21, in host order); bypass: its host
         bypass parameter. requestFlush is called after a change the plug-in
@@ -101,3 +104,5 @@ private:
     std::array<Entry, (size_t) count> entries;
     std::function<void()> requestFlush;
 };
+
+} // namespace vorlane::clap

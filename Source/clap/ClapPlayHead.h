@@ -5,6 +5,9 @@
 #include <clap/events.h>
 #include <clap/fixedpoint.h>
 
+namespace vorlane::clap
+{
+
 /** The host's transport of the current block, as JUCE's play head. Set at the
     start of each process call; read by the processor in that call. */
 class ClapPlayHead : public juce::AudioPlayHead
@@ -40,3 +43,5 @@ public:
 private:
     const clap_event_transport_t* transport = nullptr;
 };
+
+} // namespace vorlane::clap

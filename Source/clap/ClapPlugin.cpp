@@ -11,6 +11,9 @@
 #include "DocumentLimits.h"
 #include "PluginProcessor.h"
 
+namespace vorlane::clap
+{
+
 namespace
 {
 const char* const features[] = { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_FILTER,
@@ -281,13 +284,13 @@ bool ClapPlugin::saveState (const clap_ostream_t& stream)
 {
     juce::MemoryBlock data;
     processor->getStateInformation (data);
-    return data.getSize() > 0 && clapstate::writeAll (stream, data);
+    return data.getSize() > 0 && stateStream::writeAll (stream, data);
 }
 
 bool ClapPlugin::loadState (const clap_istream_t& stream)
 {
     juce::MemoryBlock data;
-    if (! clapstate::readAll (stream, vorlane::documentLimits::stateBytes, data) || data.isEmpty())
+    if (! stateStream::readAll (stream, documentLimits::stateBytes, data) || data.isEmpty())
         return false;
 
     bool restored;
@@ -405,3 +408,5 @@ const void* ClapPlugin::getExtension (const char* id) const
     if (is (CLAP_EXT_GUI)) return ClapEditor::extension();
     return nullptr;
 }
+
+} // namespace vorlane::clap

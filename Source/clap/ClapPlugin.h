@@ -16,7 +16,14 @@
 #include "ClapParameters.h"
 #include "ClapPlayHead.h"
 
+namespace vorlane
+{
 class VorlaneAudioProcessor;
+}
+
+namespace vorlane::clap
+{
+
 class ClapEditor;
 
 /** One CLAP instance: the adapter between a CLAP host and
@@ -103,3 +110,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ClapPlugin)
 };
+
+} // namespace vorlane::clap

@@ -1,6 +1,6 @@
 #include "ClapStateStreams.h"
 
-namespace clapstate
+namespace vorlane::clap::stateStream
 {
 bool writeAll (const clap_ostream_t& stream, const juce::MemoryBlock& data)
 {
@@ -43,4 +43,4 @@ bool readAll (const clap_istream_t& stream, std::size_t maxBytes, juce::MemoryBl
     out.setSize (size, false);
     return true;
 }
-} // namespace clapstate
+} // namespace vorlane::clap::stateStream

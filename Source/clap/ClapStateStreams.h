@@ -6,7 +6,7 @@
 
 /** The host's state streams, which may take or give fewer bytes per call than
     asked. */
-namespace clapstate
+namespace vorlane::clap::stateStream
 {
 /** Writes the whole block, calling again after a short write. False when the
     stream reports an error or stops taking bytes. */
@@ -16,4 +16,4 @@ bool writeAll (const clap_ostream_t& stream, const juce::MemoryBlock& data);
     read. False on an error, or when the stream holds more than maxBytes (the
     read stops there). */
 bool readAll (const clap_istream_t& stream, std::size_t maxBytes, juce::MemoryBlock& out);
-} // namespace clapstate
+} // namespace vorlane::clap::stateStream

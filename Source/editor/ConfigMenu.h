@@ -6,10 +6,10 @@
 #include "PreciseMode.h"
 #include "hlvnlib/CCMapperUIManager.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** The gear's menu: undo and redo, initialise, the default state, the MIDI
     map, the oversampling quality, animations, precise controls, the presets

@@ -11,10 +11,10 @@
 #include "widgets/LFOModeSelector.h"
 #include "widgets/LFOWaveSelector.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** LFO: the three rate knobs (invisible drag areas over the readout), the wave
     and the mode selectors. */

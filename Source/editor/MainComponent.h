@@ -18,10 +18,10 @@
 #include "hlvnlib/LogoComponent.h"
 #include "widgets/RoutingSchema.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** The editor's canvas, 700 x 400 logical pixels: the top and bottom bars and
     the sections laid out on them, the filter before or after the distortion

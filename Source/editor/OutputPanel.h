@@ -7,10 +7,10 @@
 #include "hlvnlib/HlvnKnob.h"
 #include "hlvnlib/Palette.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 struct OutputControls
 {

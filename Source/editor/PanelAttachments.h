@@ -10,10 +10,10 @@
 #include "hlvnlib/CCMapperUIManager.h"
 #include "hlvnlib/HlvnKnob.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** A panel's ties to the parameters: its knobs and switches attached (with
     undo), its MIDI-mappable controls, and the callbacks through which the

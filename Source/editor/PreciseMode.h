@@ -2,10 +2,10 @@
 
 #include <functional>
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** Whether a screen reader is running, as the system reports it: on Windows
     the screen-reader flag that screen readers set while they run

@@ -6,10 +6,10 @@
 #include "hlvnlib/AccessibleTextButton.h"
 #include "hlvnlib/Palette.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** The bottom bar's preset controls: previous, the name on its field (an
     invisible button over a label) that opens the preset menu, next, and the

@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** Sets a parameter from the editor's own code (the dice, the initialise
     item) as one step of the undo history. Nothing happens without a parameter. */

@@ -3,10 +3,10 @@
 #include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** A preset name typed by the user, made safe as a file name inside the
     presets folder: no path separators or reserved characters, no leading dots

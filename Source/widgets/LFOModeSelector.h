@@ -7,10 +7,10 @@
 #include "widgets/ParameterLink.h"
 #include "widgets/TransparentButton.h"
 
-class VorlaneAudioProcessor;
-
 namespace vorlane
 {
+
+class VorlaneAudioProcessor;
 
 /** The LFO timing mode as three words: FREE, SYNC and OSC. The mode lives in
     two switches, lfo_sync and lfo_high_rate_mode; OSC wins over SYNC. */

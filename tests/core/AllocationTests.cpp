@@ -5,6 +5,8 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

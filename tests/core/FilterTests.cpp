@@ -3,6 +3,8 @@
 #include "TestHelpers.h"
 #include "dsp/MultimodeFilter.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

@@ -5,6 +5,8 @@
 
 #include "TestHelpers.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

@@ -5,6 +5,7 @@
 #include "TestHelpers.h"
 #include "dsp/OutputStage.h"
 
+using vorlane::VorlaneAudioProcessor;
 using namespace vorlane::test;
 
 namespace

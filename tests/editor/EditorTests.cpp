@@ -10,6 +10,8 @@
 #include "PrivateHome.h"
 #include "TestHelpers.h"
 
+using vorlane::VorlaneAudioProcessor;
+using vorlane::VorlaneAudioProcessorEditor;
 using vorlane::test::setPlain;
 namespace editorSize = vorlane::editorSize;
 

@@ -11,6 +11,8 @@
 #include "PrivateHome.h"
 #include "TestHelpers.h"
 
+using vorlane::VorlaneAudioProcessor;
+using vorlane::VorlaneAudioProcessorEditor;
 using vorlane::test::setPlain;
 
 namespace

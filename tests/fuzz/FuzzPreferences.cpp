@@ -3,6 +3,8 @@
 #include "PluginEditor.h"
 #include "editor/EditorSize.h"
 
+using vorlane::VorlaneAudioProcessorEditor;
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     vorlane::fuzz::setUp();

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <vector>
 
+using vorlane::VorlaneAudioProcessor;
 using namespace vorlane::test;
 
 namespace

@@ -6,6 +6,8 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

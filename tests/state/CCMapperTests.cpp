@@ -1,5 +1,7 @@
 #include "StateTestSupport.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

@@ -11,6 +11,8 @@
 #include "DocumentReaders.h"
 #include "WorstShapeDocuments.h"
 
+using vorlane::VorlaneAudioProcessor;
+
 #if JUCE_LINUX && __has_include(<valgrind/callgrind.h>)
  #include <valgrind/callgrind.h>
  #include <unistd.h>

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+using vorlane::VorlaneAudioProcessor;
+
 #if ! JUCE_WINDOWS
  #include <unistd.h>
 #endif

@@ -13,6 +13,9 @@
 
 #include <string>
 
+using vorlane::VorlaneAudioProcessor;
+using vorlane::VorlaneAudioProcessorEditor;
+
 namespace
 {
 

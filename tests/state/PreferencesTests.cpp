@@ -3,6 +3,9 @@
 #include "PluginEditor.h"
 #include "Preferences.h"
 
+using vorlane::VorlaneAudioProcessor;
+using vorlane::VorlaneAudioProcessorEditor;
+
 namespace
 {
 

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

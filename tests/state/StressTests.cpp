@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+using vorlane::VorlaneAudioProcessor;
+
 namespace
 {
 

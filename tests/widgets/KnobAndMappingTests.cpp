@@ -7,6 +7,7 @@
 #include "hlvnlib/HlvnKnob.h"
 #include "editor/EditorStyle.h"
 
+using vorlane::VorlaneAudioProcessor;
 using namespace vorlane::test;
 
 namespace

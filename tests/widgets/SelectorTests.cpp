@@ -9,6 +9,7 @@
 #include "widgets/RoutingSchema.h"
 #include "editor/EditorStyle.h"
 
+using vorlane::VorlaneAudioProcessor;
 using namespace vorlane::test;
 
 namespace

@@ -10,6 +10,7 @@
 #include "widgets/RoutingSchema.h"
 #include "editor/EditorStyle.h"
 
+using vorlane::VorlaneAudioProcessor;
 using namespace vorlane::test;
 
 namespace
