@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 # Exits non-zero on any failure. The steps, in order:
 #
-#   setup          the Debian packages (scripts/setup.sh)
+#   setup          the Debian packages (scripts/setup.sh), and qtractor, whose
+#                  plug-in scanner is the real CLAP host of clap.qtractor_scan
 #   build, ctest   the Release build and every suite
 #   renderer       the demo through the freshly built VST3
 #   conformance    Steinberg's VST3 validator (normal and extensive) and
@@ -47,6 +48,7 @@ render_demo() {
 }
 
 step setup $SUDO bash scripts/setup.sh
+step "test hosts" install_missing_packages qtractor
 step build build_all
 step ctest run_suites
 step renderer render_demo
