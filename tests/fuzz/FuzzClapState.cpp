@@ -13,7 +13,6 @@
 #include "SavedParameters.h"
 
 #include <algorithm>
-#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,26 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto saved = p.save (writeChunk);
     if (saved != p.save (SIZE_MAX))
         fail ("short writes saved other bytes");
-    // (A PARAM element whose id names no parameter is ignored and kept as it
-    // came, as the container keeps it.)
-    static const auto parameterIds = [&]
-    {
-        std::set<std::string> ids;
-        for (const auto& [id, value] : paramsIn (std::string (before.begin(), before.end())))
-            ids.insert (id);
-        return ids;
-    }();
-    size_t numParameters = 0;
-    for (const auto& [id, value] : paramsIn (std::string (saved.begin(), saved.end())))
-    {
-        if (parameterIds.count (id) == 0)
-            continue;
-        ++numParameters;
-        if (! isNumber (value))
-            fail ("a saved parameter is not a number");
-    }
-    if (numParameters == 0)
-        fail ("no parameter saved");
+    static const auto parameterIds = parameterIdsIn (std::string (before.begin(), before.end()));
+    if (const auto* fault = savedParametersFault (std::string (saved.begin(), saved.end()), parameterIds))
+        fail (fault);
     if (! p.load (saved.data(), saved.size(), readChunk) || p.save (SIZE_MAX) != saved)
         fail ("a saved state does not load back as itself");
     if (failing && before != saved)

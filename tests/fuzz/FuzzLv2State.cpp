@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -87,13 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto stateKey = p.urids.map (p.uri (":StateString").c_str());
 
     // The plug-in's parameters: those a fresh instance saves.
-    static const auto parameterIds = [&]
-    {
-        std::set<std::string> ids;
-        for (const auto& [id, value] : paramsIn (savedDocument (p, stateKey)))
-            ids.insert (id);
-        return ids;
-    }();
+    static const auto parameterIds = parameterIdsIn (savedDocument (p, stateKey));
 
     const LV2_URID keys[] = { p.urids.map (p.uri (":StateString").c_str()), p.urids.map (p.uri (":Program").c_str()),
                               p.urids.map (p.uri (":PortValues").c_str()), p.urids.map (p.uri (":PresetName").c_str()),
@@ -126,18 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.state->restore (p.handle, StateProperties::retrieve, &props, 0, p.features.get());
 
     // Whatever was restored, the instance saves a state in which every parameter's value
-    // is a number. (A PARAM element whose id names no parameter is ignored and kept as
-    // it came, as the container keeps it.)
-    size_t numParameters = 0;
-    for (const auto& [id, value] : paramsIn (savedDocument (p, stateKey)))
-    {
-        if (parameterIds.count (id) == 0)
-            continue;
-        ++numParameters;
-        if (! isNumber (value))
-            fail ("a saved parameter is not a number");
-    }
-    if (numParameters == 0)
-        fail ("no parameter saved");
+    // is a number.
+    if (const auto* fault = savedParametersFault (savedDocument (p, stateKey), parameterIds))
+        fail (fault);
     return 0;
 }
