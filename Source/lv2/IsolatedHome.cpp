@@ -1,7 +1,6 @@
 #include "IsolatedHome.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace vorlane::lv2
 {
@@ -15,8 +14,10 @@ IsolatedHome::IsolatedHome()
     {
         path = pattern;
 
-        for (const auto* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            setenv (name, (path + (std::strcmp (name, "HOME") == 0 ? "" : "/.xdg")).toRawUTF8(), 1);
+        setenv ("HOME", path.toRawUTF8(), 1);
+
+        for (const auto* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            setenv (name, (path + "/.xdg").toRawUTF8(), 1);
     }
    #endif
 }

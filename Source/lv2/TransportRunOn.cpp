@@ -33,8 +33,9 @@ void TransportRunOn::advance (juce::AudioPlayHead::PositionInfo& position, std::
 
     if (const auto time = position.getTimeInSamples())
     {
-        position.setTimeInSamples (*time + (std::int64_t) std::llround (frames));
-        position.setTimeInSeconds ((double) (*time + (std::int64_t) std::llround (frames)) / sampleRate);
+        const auto newTime = *time + (std::int64_t) std::llround (frames);
+        position.setTimeInSamples (newTime);
+        position.setTimeInSeconds ((double) newTime / sampleRate);
     }
 
     const auto ppq = position.getPpqPosition();
