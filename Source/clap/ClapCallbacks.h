@@ -7,6 +7,7 @@
 #include <clap/ext/note-ports.h>
 #include <clap/ext/timer-support.h>
 
+#include "CallGuarded.h"
 #include "ClapPlugin.h"
 
 namespace vorlane::clap
@@ -14,27 +15,13 @@ namespace vorlane::clap
 
 struct ClapCallbacks
 {
-    /** Calls f, turning any exception into `failed`: none may leave a C callback. */
-    template <typename Result, typename F>
-    static Result guarded (Result failed, F&& f) noexcept
-    {
-        try
-        {
-            return f();
-        }
-        catch (...)
-        {
-            return failed;
-        }
-    }
-
-    static bool init (const clap_plugin_t* p) { return guarded (false, [&] { return ClapPlugin::of (p).init(); }); }
-    static void destroy (const clap_plugin_t* p) { guarded (0, [&] { delete &ClapPlugin::of (p); return 0; }); }
+    static bool init (const clap_plugin_t* p) { return callGuarded (false, [&] { return ClapPlugin::of (p).init(); }); }
+    static void destroy (const clap_plugin_t* p) { callGuarded ([&] { delete &ClapPlugin::of (p); }); }
     static bool activate (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
     {
-        return guarded (false, [&] { return ClapPlugin::of (p).activate (rate, minFrames, maxFrames); });
+        return callGuarded (false, [&] { return ClapPlugin::of (p).activate (rate, minFrames, maxFrames); });
     }
-    static void deactivate (const clap_plugin_t* p) { guarded (0, [&] { ClapPlugin::of (p).deactivate(); return 0; }); }
+    static void deactivate (const clap_plugin_t* p) { callGuarded ([&] { ClapPlugin::of (p).deactivate(); }); }
     static bool startProcessing (const clap_plugin_t*) { return true; }
     static void stopProcessing (const clap_plugin_t* p) { ClapPlugin::of (p).stopProcessing(); }
     static void reset (const clap_plugin_t* p) { ClapPlugin::of (p).reset(); }
@@ -46,7 +33,7 @@ struct ClapCallbacks
     {
         return id == nullptr ? nullptr : ClapPlugin::of (p).getExtension (id);
     }
-    static void onMainThread (const clap_plugin_t* p) { guarded (0, [&] { ClapPlugin::of (p).onMainThread(); return 0; }); }
+    static void onMainThread (const clap_plugin_t* p) { callGuarded ([&] { ClapPlugin::of (p).onMainThread(); }); }
 
     //==========================================================================
     static uint32_t audioPortCount (const clap_plugin_t*, bool) { return 1; }
@@ -89,11 +76,11 @@ struct ClapCallbacks
     }
     static bool paramValueToText (const clap_plugin_t* p, clap_id id, double value, char* text, uint32_t size)
     {
-        return guarded (false, [&] { return ClapPlugin::of (p).parameters->valueToText (id, value, text, size); });
+        return callGuarded (false, [&] { return ClapPlugin::of (p).parameters->valueToText (id, value, text, size); });
     }
     static bool paramTextToValue (const clap_plugin_t* p, clap_id id, const char* text, double* value)
     {
-        return value != nullptr && guarded (false, [&] { return ClapPlugin::of (p).parameters->textToValue (id, text, *value); });
+        return value != nullptr && callGuarded (false, [&] { return ClapPlugin::of (p).parameters->textToValue (id, text, *value); });
     }
     static void paramFlush (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
     {
@@ -103,11 +90,11 @@ struct ClapCallbacks
     //==========================================================================
     static bool stateSave (const clap_plugin_t* p, const clap_ostream_t* stream)
     {
-        return stream != nullptr && guarded (false, [&] { return ClapPlugin::of (p).saveState (*stream); });
+        return stream != nullptr && callGuarded (false, [&] { return ClapPlugin::of (p).saveState (*stream); });
     }
     static bool stateLoad (const clap_plugin_t* p, const clap_istream_t* stream)
     {
-        return stream != nullptr && guarded (false, [&] { return ClapPlugin::of (p).loadState (*stream); });
+        return stream != nullptr && callGuarded (false, [&] { return ClapPlugin::of (p).loadState (*stream); });
     }
 
     static uint32_t latency (const clap_plugin_t* p) { return ClapPlugin::of (p).latency(); }
@@ -115,18 +102,18 @@ struct ClapCallbacks
     static bool hardRealtime (const clap_plugin_t*) { return false; }
     static bool setRender (const clap_plugin_t* p, clap_plugin_render_mode mode)
     {
-        return guarded (false, [&] { return ClapPlugin::of (p).setRenderMode (mode); });
+        return callGuarded (false, [&] { return ClapPlugin::of (p).setRenderMode (mode); });
     }
 
     static void onTimer (const clap_plugin_t* p, clap_id timer)
     {
         auto& self = ClapPlugin::of (p);
-        guarded (0, [&] { (*self.messageLoop)->onTimer (self.host, timer); return 0; });
+        callGuarded ([&] { (*self.messageLoop)->onTimer (self.host, timer); });
     }
     static void onFd (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t)
     {
         auto& self = ClapPlugin::of (p);
-        guarded (0, [&] { (*self.messageLoop)->onFd (self.host, fd); return 0; });
+        callGuarded ([&] { (*self.messageLoop)->onFd (self.host, fd); });
     }
 
     static constexpr clap_plugin_audio_ports_t audioPorts { audioPortCount, audioPortInfo };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CallGuarded.h"
 #include "ClapPlugin.h"
 #include "PluginProcessor.h"
 #include "editor/EditorSize.h"
@@ -19,18 +20,6 @@ const char* const windowApi = CLAP_WINDOW_API_X11;
 
 ClapPlugin& pluginOf (const clap_plugin_t* p) { return *static_cast<ClapPlugin*> (p->plugin_data); }
 
-template <typename F>
-bool guardedCall (F&& f) noexcept
-{
-    try
-    {
-        return f();
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -164,15 +153,15 @@ const clap_plugin_gui_t* ClapEditor::extension()
             auto& self = pluginOf (p);
             if (self.editor != nullptr || ! isApiSupported (api, floating) || ! (*self.messageLoop)->isRunning())
                 return false;
-            return guardedCall ([&] { self.editor = std::make_unique<ClapEditor> (self); return true; });
+            return callGuarded (false, [&] { self.editor = std::make_unique<ClapEditor> (self); return true; });
         },
         // destroy
-        [] (const clap_plugin_t* p) { guardedCall ([&] { pluginOf (p).editor.reset(); return true; }); },
+        [] (const clap_plugin_t* p) { callGuarded ([&] { pluginOf (p).editor.reset(); }); },
         // set_scale
         [] (const clap_plugin_t* p, double s)
         {
             auto& e = pluginOf (p).editor;
-            return e != nullptr && guardedCall ([&] { return e->setScale (s); });
+            return e != nullptr && callGuarded (false, [&] { return e->setScale (s); });
         },
         // get_size
         [] (const clap_plugin_t* p, uint32_t* w, uint32_t* h)
@@ -203,19 +192,19 @@ const clap_plugin_gui_t* ClapEditor::extension()
             auto& e = pluginOf (p).editor;
             if (e == nullptr || w == nullptr || h == nullptr)
                 return false;
-            return guardedCall ([&] { e->adjustSize (*w, *h); return true; });
+            return callGuarded (false, [&] { e->adjustSize (*w, *h); return true; });
         },
         // set_size
         [] (const clap_plugin_t* p, uint32_t w, uint32_t h)
         {
             auto& e = pluginOf (p).editor;
-            return e != nullptr && guardedCall ([&] { return e->setSize (w, h); });
+            return e != nullptr && callGuarded (false, [&] { return e->setSize (w, h); });
         },
         // set_parent
         [] (const clap_plugin_t* p, const clap_window_t* window)
         {
             auto& e = pluginOf (p).editor;
-            return e != nullptr && window != nullptr && guardedCall ([&] { return e->setParent (*window); });
+            return e != nullptr && window != nullptr && callGuarded (false, [&] { return e->setParent (*window); });
         },
         // set_transient: embedded only
         [] (const clap_plugin_t*, const clap_window_t*) { return false; },

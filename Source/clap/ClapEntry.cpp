@@ -5,10 +5,12 @@
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
 
+#include "CallGuarded.h"
 #include "ClapPlugin.h"
 
 namespace
 {
+using vorlane::callGuarded;
 using vorlane::clap::ClapPlugin;
 
 uint32_t pluginCount (const clap_plugin_factory_t*) { return 1; }
@@ -24,14 +26,7 @@ const clap_plugin_t* createPlugin (const clap_plugin_factory_t*, const clap_host
         || ! clap_version_is_compatible (host->clap_version))
         return nullptr;
 
-    try
-    {
-        return (new ClapPlugin (host))->getClapPlugin();
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    return callGuarded<const clap_plugin_t*> (nullptr, [&] { return (new ClapPlugin (host))->getClapPlugin(); });
 }
 
 const clap_plugin_factory_t factory { pluginCount, pluginDescriptor, createPlugin };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lv2/BlockLength.h"
-#include "lv2/CallGuarded.h"
+#include "CallGuarded.h"
 #include "lv2/IsolatedHome.h"
 #include "lv2/TransportRunOn.h"
 #include "lv2/UridTable.h"
@@ -136,12 +136,12 @@ TEST (Lv2TransportRunOn, WithoutATempoOnlyTheTimeRunsOn)
 
 TEST (Lv2CallGuarded, AnExceptionBecomesTheFailureValue)
 {
-    EXPECT_EQ (vorlane::lv2::callGuarded (-1, [] { return 5; }), 5);
-    EXPECT_EQ (vorlane::lv2::callGuarded (-1, []() -> int { throw std::runtime_error ("x"); }), -1);
-    EXPECT_EQ (vorlane::lv2::callGuarded<const char*> (nullptr, []() -> const char* { throw 3; }), nullptr);
+    EXPECT_EQ (vorlane::callGuarded (-1, [] { return 5; }), 5);
+    EXPECT_EQ (vorlane::callGuarded (-1, []() -> int { throw std::runtime_error ("x"); }), -1);
+    EXPECT_EQ (vorlane::callGuarded<const char*> (nullptr, []() -> const char* { throw 3; }), nullptr);
 
     auto ran = false;
-    vorlane::lv2::callGuarded ([&] { ran = true; throw std::bad_alloc(); });
+    vorlane::callGuarded ([&] { ran = true; throw std::bad_alloc(); });
     EXPECT_TRUE (ran);
 }
 

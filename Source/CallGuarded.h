@@ -1,10 +1,10 @@
 #pragma once
 
-namespace vorlane::lv2
+namespace vorlane
 {
 
-/** Runs fn for a C callback: no exception leaves it, the host gets the
-    callback's failure value instead. */
+/** Runs fn for a C callback of a plug-in client (the LV2's, the CLAP's): no
+    exception leaves it, the host gets the callback's failure value instead. */
 template <typename Result, typename Fn>
 Result callGuarded (Result failure, Fn&& fn) noexcept
 {
@@ -24,4 +24,4 @@ void callGuarded (Fn&& fn) noexcept
     callGuarded (0, [&] { fn(); return 0; });
 }
 
-} // namespace vorlane::lv2
+} // namespace vorlane
