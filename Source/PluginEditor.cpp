@@ -28,7 +28,7 @@ juce::Point<int> VorlaneAudioProcessorEditor::storedSize (const juce::PropertySe
     // A stored size of another proportion is used as it is; one that no window
     // can take (edited by hand, or corrupt) falls back to the default.
     return preferences::readEditorSize (preferences, { editorSize::width, editorSize::height },
-                                                 editorSize::minimumWidth);
+                                        editorSize::minimumWidth);
 }
 
 VorlaneAudioProcessorEditor::~VorlaneAudioProcessorEditor() = default;

@@ -320,8 +320,8 @@ void SignalChain::runStages (Slice& slice) noexcept
     // A missing channel's blocker is left as it is.
     auto spareBlockers = dcBlockers;
     OutputStage output (channels > 0 ? dcBlockers[0] : spareBlockers[0], channels > 1 ? dcBlockers[1] : spareBlockers[1],
-                                 dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
-                                 ramps[R::dryWet].data(), ramps[R::dryWet].isHeld());
+                        dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1), ramps[R::outGain].data(),
+                        ramps[R::dryWet].data(), ramps[R::dryWet].isHeld());
 
     if (settings.filterActive && settings.distortionActive && ! qualityFade.running())
     {
@@ -330,7 +330,7 @@ void SignalChain::runStages (Slice& slice) noexcept
         // input as their history.
         MultimodeFilter::Run filterRun (filter, n, filterInputs);
         Distortion::Run distortionRun (distortion, ramps[R::drive].data(), ramps[R::shape].data(),
-                                                settings.feedback, qualityFade.to);
+                                       settings.feedback, qualityFade.to);
         float* middleLeft = betweenStages.getWritePointer (0);
         float* middleRight = betweenStages.getWritePointer (1);
 
